@@ -1,0 +1,55 @@
+#include "engine/core/paths.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/log.h"
+
+namespace carvex {
+namespace {
+
+std::string g_assetRoot = ".";
+std::string g_dataDir;
+PlatformKind g_platform = PlatformKind::LinuxDesktop;
+
+std::string DefaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/carvex";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.local/share/carvex";
+  return "./carvex-data";
+}
+
+}  // namespace
+
+const std::string& Paths::AssetRoot() { return g_assetRoot; }
+void Paths::SetAssetRoot(std::string root) { g_assetRoot = root.empty() ? "." : std::move(root); }
+
+std::string Paths::ResolveAsset(const std::string& assetPath) {
+  if (!assetPath.empty() && assetPath.front() == '/') return assetPath;
+  return g_assetRoot + "/" + assetPath;
+}
+
+const std::string& Paths::DataDir() {
+  if (g_dataDir.empty()) g_dataDir = DefaultDataDir();
+  std::error_code ec;
+  std::filesystem::create_directories(g_dataDir, ec);
+  if (ec) Log::Warning(Str("cannot create data dir ", g_dataDir, ": ", ec.message()));
+  return g_dataDir;
+}
+
+void Paths::SetDataDir(std::string dir) { g_dataDir = std::move(dir); }
+
+PlatformKind Paths::Platform() { return g_platform; }
+void Paths::SetPlatform(PlatformKind kind) { g_platform = kind; }
+
+const char* Paths::PlatformName(PlatformKind kind) {
+  switch (kind) {
+    case PlatformKind::LinuxDesktop: return "linux-desktop";
+    case PlatformKind::Android: return "android";
+    case PlatformKind::Headless: return "headless";
+  }
+  return "linux-desktop";
+}
+
+}  // namespace carvex
