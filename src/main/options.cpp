@@ -1,0 +1,76 @@
+#include "main/options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace carvex {
+namespace {
+
+template <typename T>
+bool ParseNumber(std::string_view s, T& out) {
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && ptr == s.data() + s.size();
+}
+
+}  // namespace
+
+std::string HelpText() {
+  return "usage: carvex [options]\n"
+         "  --help             show this text\n"
+         "  --headless         run without a window (also the fallback when no display opens)\n"
+         "  --frames N         stop after N frames\n"
+         "  --seed N           seed of the game's random numbers\n"
+         "  --data-dir DIR     where saved progress and settings live\n"
+         "                     (default $XDG_DATA_HOME/carvex)\n"
+         "  --assets DIR       folder holding Assets/ (default: the working directory)\n"
+         "  --script FILE      play timed input events from FILE\n"
+         "  --trace FILE       write one JSON line per game event to FILE\n";
+}
+
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    auto value = [&](std::string_view name) -> std::optional<std::string_view> {
+      if (i + 1 >= argc) {
+        error = std::string(name) + " needs a value";
+        return std::nullopt;
+      }
+      return std::string_view(argv[++i]);
+    };
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--headless") {
+      o.headless = true;
+    } else if (arg == "--frames") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      if (!ParseNumber(*v, o.frames) || o.frames < 0) {
+        error = "--frames needs a non-negative whole number, not '" + std::string(*v) + "'";
+        return std::nullopt;
+      }
+    } else if (arg == "--seed") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      if (!ParseNumber(*v, o.seed)) {
+        error = "--seed needs a whole number, not '" + std::string(*v) + "'";
+        return std::nullopt;
+      }
+      o.seedGiven = true;
+    } else if (arg == "--data-dir" || arg == "--assets" || arg == "--script" || arg == "--trace") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      std::string& target = arg == "--data-dir" ? o.dataDir
+                            : arg == "--assets" ? o.assets
+                            : arg == "--script" ? o.script
+                                                : o.trace;
+      target = std::string(*v);
+    } else {
+      error = "unknown option '" + std::string(arg) + "' (see --help)";
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+}  // namespace carvex

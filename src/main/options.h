@@ -1,0 +1,28 @@
+#pragma once
+// Command-line options of the `carvex` executable.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace carvex {
+
+struct Options {
+  bool headless = false;
+  bool help = false;
+  int64_t frames = -1;  ///< frames to run; -1: until the game quits (headless: a short demo)
+  uint64_t seed = 0;
+  bool seedGiven = false;
+  std::string dataDir;
+  std::string assets;
+  std::string script;
+  std::string trace;
+};
+
+/// Parses argv. On a bad argument returns nothing and sets `error` to one line naming it.
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
+
+/// The text `--help` prints.
+std::string HelpText();
+
+}  // namespace carvex

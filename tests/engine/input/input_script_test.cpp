@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "engine/input/input_script.h"
+
+namespace carvex {
+namespace {
+
+TEST(InputScript, ParsesEveryEventKind) {
+  std::string error;
+  auto events = ParseInputScript(
+      "# comment line\n"
+      "\n"
+      "0.5 tap\n"
+      "1 tap 0.25 0.75   # trailing comment\n"
+      "2 down 1 0.1 0.2\n"
+      "2.1 move 1 0.3 0.2\n"
+      "2.2 up 1 0.3 0.2\n"
+      "3 key Space\n",
+      "s.txt", error);
+  ASSERT_TRUE(events) << error;
+  ASSERT_EQ(events->size(), 6u);
+  EXPECT_EQ((*events)[0].kind, ScriptedEvent::Kind::Tap);
+  EXPECT_FLOAT_EQ((*events)[0].position.x, 0.5f);
+  EXPECT_FLOAT_EQ((*events)[1].position.y, 0.75f);
+  EXPECT_EQ((*events)[2].kind, ScriptedEvent::Kind::Down);
+  EXPECT_EQ((*events)[2].pointerId, 1);
+  EXPECT_EQ((*events)[5].key, "Space");
+}
+
+TEST(InputScript, BadLinesNameTheirLineNumber) {
+  struct Case { const char* text; const char* error; };
+  const Case cases[] = {
+      {"0.5 tap\nsoon tap\n", "s.txt:2: bad time 'soon'"},
+      {"1 tap 0.5\n", "s.txt:1: tap takes no position or both x and y"},
+      {"1 tap 2 0.5\n", "s.txt:1: tap position must be two numbers in 0..1"},
+      {"\n\n1 down 0 0.5\n", "s.txt:3: down needs <id> <x> <y>"},
+      {"1 hop\n", "s.txt:1: unknown event 'hop'"},
+      {"1\n", "s.txt:1: missing event kind"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseInputScript(c.text, "s.txt", error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(InputScript, EventsFireOnTheFirstFrameThatReachesTheirTime) {
+  std::string error;
+  auto events = ParseInputScript("0.5 tap 0 1\n1.0 key C\n", "s", error);
+  ASSERT_TRUE(events);
+  ScriptedInput script(std::move(*events));
+  Input input;
+  input.SetScreenSize({540, 960});
+  script.Poll(0.49, input);
+  input.BeginFrame();
+  EXPECT_TRUE(input.Events().empty());
+  script.Poll(0.5, input);
+  input.BeginFrame();
+  ASSERT_EQ(input.Events().size(), 2u);  // down and up in the same frame
+  EXPECT_EQ(input.Events()[0].type, InputEventType::PointerDown);
+  EXPECT_EQ(input.Events()[1].type, InputEventType::PointerUp);
+  EXPECT_FLOAT_EQ(input.Events()[0].position.y, 960.0f);
+  EXPECT_EQ(input.PointerCount(), 0);
+  script.Poll(1.0, input);
+  input.BeginFrame();
+  EXPECT_TRUE(input.GetKeyDown("C"));
+  EXPECT_FALSE(input.GetKey("C"));
+  EXPECT_TRUE(script.Finished());
+}
+
+}  // namespace
+}  // namespace carvex

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "main/options.h"
+
+namespace carvex {
+namespace {
+
+std::optional<Options> Parse(std::vector<const char*> args, std::string& error) {
+  args.insert(args.begin(), "carvex");
+  return ParseOptions(static_cast<int>(args.size()), const_cast<char**>(args.data()), error);
+}
+
+TEST(Options, ReadsEveryFlag) {
+  std::string error;
+  auto o = Parse({"--headless", "--frames", "120", "--seed", "7", "--data-dir", "/tmp/d",
+                  "--assets", "/a", "--script", "s.txt", "--trace", "t.jsonl"},
+                 error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->headless);
+  EXPECT_EQ(o->frames, 120);
+  EXPECT_EQ(o->seed, 7u);
+  EXPECT_TRUE(o->seedGiven);
+  EXPECT_EQ(o->dataDir, "/tmp/d");
+  EXPECT_EQ(o->assets, "/a");
+  EXPECT_EQ(o->script, "s.txt");
+  EXPECT_EQ(o->trace, "t.jsonl");
+}
+
+TEST(Options, RejectsBadArguments) {
+  const std::vector<std::vector<const char*>> bad = {
+      {"--frames"}, {"--frames", "-3"}, {"--frames", "ten"}, {"--seed", "x"}, {"--fly"}};
+  for (const auto& args : bad) {
+    std::string error;
+    EXPECT_FALSE(Parse(args, error)) << args[0];
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(Options, HelpListsTheFlags) {
+  for (const char* flag : {"--headless", "--frames", "--seed", "--data-dir", "--assets",
+                           "--script", "--trace"})
+    EXPECT_NE(HelpText().find(flag), std::string::npos) << flag;
+}
+
+}  // namespace
+}  // namespace carvex
