@@ -1,0 +1,31 @@
+#pragma once
+// DownloadService: the download speed shown while resources update. Downloaders report the bytes
+// they receive; the speed is measured over one second of real time. Nothing downloads yet, so the
+// speed stays 0.
+
+#include <atomic>
+#include <cstdint>
+
+#include "framework/registry/framework_component.h"
+
+namespace carvex {
+
+class DownloadService : public FrameworkComponent {
+ public:
+  /// Bytes per second received over the last measuring window; 0 while nothing downloads.
+  float CurrentSpeed() const { return speed_; }
+  /// Counts `bytes` received. Thread-safe (download threads call it).
+  void ReportBytes(int64_t bytes);
+
+ protected:
+  void OnFrame(float dt) override;
+
+ private:
+  static constexpr double kWindowSeconds = 1.0;
+  std::atomic<int64_t> pendingBytes_{0};
+  int64_t windowBytes_ = 0;
+  double windowTime_ = 0.0;
+  float speed_ = 0.0f;
+};
+
+}  // namespace carvex
