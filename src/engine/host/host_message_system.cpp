@@ -1,0 +1,31 @@
+#include "engine/host/host_message_system.h"
+
+#include "engine/core/log.h"
+#include "engine/host/host_message_receiver.h"
+#include "engine/scene/world.h"
+
+namespace carvex {
+
+void HostMessageSystem::PollEvents(World& world) {
+  bridge_.Advance(world.GetTime().RealDeltaTime());
+  bridge_.Messages().TakeAll(work_);
+  for (const HostMessage& m : work_) Deliver(world, m);
+  work_.clear();
+}
+
+bool HostMessageSystem::Deliver(World& world, const HostMessage& m) {
+  SceneObject* object = m.object.empty() ? nullptr : world.Find(m.object);
+  if (!object) {
+    Log::Warning(Str("host message to unknown object '", m.object, "' (method '", m.method,
+                     "') dropped"));
+    return false;
+  }
+  auto* receiver = object->GetComponent<HostMessageReceiver>();
+  if (!receiver || !receiver->Deliver(m.method, m.text)) {
+    Log::Warning(Str("host message to '", m.object, "': no method '", m.method, "'; dropped"));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace carvex

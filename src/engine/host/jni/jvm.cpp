@@ -1,0 +1,129 @@
+#include "engine/host/jni/jvm.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "engine/core/log.h"
+#include "engine/host/jni/jvm_env.h"
+
+namespace carvex {
+namespace {
+
+constexpr jint kJniVersion = JNI_VERSION_1_6;
+
+std::atomic<JavaVM*> g_vm{nullptr};
+std::mutex g_startMutex;
+
+// Detaches, when its thread ends, a thread that this module attached.
+struct ThreadAttachment {
+  bool attached = false;
+  ~ThreadAttachment() {
+    if (attached)
+      if (JavaVM* vm = g_vm.load()) vm->DetachCurrentThread();
+  }
+};
+thread_local ThreadAttachment t_attachment;
+
+}  // namespace
+
+namespace jni {
+
+JavaVM* Vm() { return g_vm.load(); }
+
+JNIEnv* Env() {
+  JavaVM* vm = g_vm.load();
+  if (!vm) return nullptr;
+  void* env = nullptr;
+  const jint got = vm->GetEnv(&env, kJniVersion);
+  if (got == JNI_OK) return static_cast<JNIEnv*>(env);
+  if (got != JNI_EDETACHED) {
+    Log::Error(Str("JVM: GetEnv failed (", got, ")"));
+    return nullptr;
+  }
+  JavaVMAttachArgs args{kJniVersion, const_cast<char*>("carvex"), nullptr};
+  JNIEnv* attachedEnv = nullptr;
+  // The JDK's header takes void**, the NDK's JNIEnv**.
+#if defined(__ANDROID__)
+  const jint attached = vm->AttachCurrentThread(&attachedEnv, &args);
+#else
+  const jint attached = vm->AttachCurrentThread(reinterpret_cast<void**>(&attachedEnv), &args);
+#endif
+  if (attached != JNI_OK) {
+    Log::Error("JVM: could not attach a thread");
+    return nullptr;
+  }
+  t_attachment.attached = true;
+  return attachedEnv;
+}
+
+}  // namespace jni
+
+bool Jvm::Start(const JvmOptions& options) {
+#if defined(__ANDROID__)
+  (void)options;
+  if (Running()) return true;
+  Log::Error("JVM: on Android the app's VM is handed over in JNI_OnLoad; none was");
+  return false;
+#else
+  std::lock_guard lock(g_startMutex);
+  if (Running()) {
+    Log::Info("JVM: already running; the new options are ignored");
+    return true;
+  }
+  // Another part of the process may have made the VM already: one per process, so use it.
+  JavaVM* existing = nullptr;
+  jsize count = 0;
+  if (JNI_GetCreatedJavaVMs(&existing, 1, &count) == JNI_OK && count > 0) {
+    g_vm.store(existing);
+    Log::Info("JVM: using the VM already running in this process");
+    return true;
+  }
+
+  std::vector<std::string> texts;
+  texts.emplace_back("-Xrs");  // leave SIGINT/SIGTERM/SIGQUIT to the game
+  if (!options.classPath.empty()) texts.push_back("-Djava.class.path=" + options.classPath);
+  for (const std::string& o : options.options) texts.push_back(o);
+  std::vector<JavaVMOption> vmOptions(texts.size());
+  for (size_t i = 0; i < texts.size(); ++i)
+    vmOptions[i] = JavaVMOption{const_cast<char*>(texts[i].c_str()), nullptr};
+
+  JavaVMInitArgs init{};
+  init.version = kJniVersion;
+  init.nOptions = static_cast<jint>(vmOptions.size());
+  init.options = vmOptions.data();
+  init.ignoreUnrecognized = JNI_FALSE;
+
+  JavaVM* vm = nullptr;
+  void* env = nullptr;
+  const jint rc = JNI_CreateJavaVM(&vm, &env, &init);
+  if (rc != JNI_OK || !vm) {
+    Log::Error(Str("JVM: could not start an embedded VM (JNI_CreateJavaVM returned ", rc,
+                   "; class path '", options.classPath, "')"));
+    return false;
+  }
+  g_vm.store(vm);
+  return true;
+#endif
+}
+
+void Jvm::Adopt(void* javaVm) {
+  if (!javaVm) {
+    Log::Error("JVM: Adopt was given no VM");
+    return;
+  }
+  JavaVM* vm = static_cast<JavaVM*>(javaVm);
+  JavaVM* old = g_vm.exchange(vm);
+  if (old && old != vm) Log::Warning("JVM: a second VM was handed over; using the new one");
+}
+
+bool Jvm::Running() { return g_vm.load() != nullptr; }
+
+bool Jvm::AttachCurrentThread() { return jni::Env() != nullptr; }
+
+void Jvm::DetachCurrentThread() {
+  if (!t_attachment.attached) return;
+  if (JavaVM* vm = g_vm.load()) vm->DetachCurrentThread();
+  t_attachment.attached = false;
+}
+
+}  // namespace carvex
