@@ -42,7 +42,9 @@ TEST(GameEvents, IdsAreDistinctFromEachOtherAndTheFrameworks) {
   for (int framework : {carvex::DataTableLoadedEvent::EventId, carvex::SceneLoadedEvent::EventId,
                         carvex::WebRequestFailedEvent::EventId})
     EXPECT_EQ(ids.count(framework), 0u);
-  EXPECT_EQ(KS::SliceComboNumEventArgs::Create(1, {})->Id(), KS::SliceComboNumEventArgs::EventId);
+  auto* e = KS::SliceComboNumEventArgs::Create(1, {});
+  EXPECT_EQ(e->Id(), KS::SliceComboNumEventArgs::EventId);
+  carvex::ReferencePool::Release(e);
 }
 
 TEST(GameEvents, QueuedInOrderAndRecycledClean) {
