@@ -16,6 +16,7 @@
 #include "framework/procedure/procedure_manager.h"
 #include "framework/registry/component_registry.h"
 #include "framework/setting/setting_manager.h"
+#include "framework/sound/sound_manager.h"
 
 namespace Kestrel {
 
@@ -93,6 +94,7 @@ void GameEntry::InitBuiltinComponents() {
   s_ObjectPool = r.Get<carvex::ObjectPoolService>();
   s_Procedure = r.Get<carvex::ProcedureManager>();
   s_Setting = r.Get<carvex::SettingManager>();
+  s_Sound = r.Get<carvex::SoundManager>();
   s_WebRequest = r.Get<carvex::WebRequestService>();
 }
 
