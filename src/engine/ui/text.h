@@ -1,0 +1,67 @@
+#pragma once
+// Text: a UTF-8 label drawn in its rect (Chinese included). Lines are broken here, with the
+// renderer's measurer when it has one, and each line goes into the draw list as a run; glyphs
+// are the renderer's business.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/ui/graphic.h"
+#include "engine/ui/text_alignment.h"
+
+namespace carvex {
+
+class TextMeasurer;
+
+/// One laid-out line: bytes [begin, end) of the text and its width in canvas units.
+struct TextLine {
+  uint32_t begin = 0;
+  uint32_t end = 0;
+  float width = 0.0f;
+};
+
+class Text : public Graphic {
+ public:
+  /// UTF-8 text; '\n' starts a new line.
+  std::string text;
+  /// Font asset path.
+  std::string font;
+  /// Em size, canvas units.
+  float fontSize = 40.0f;
+  TextAlignment alignment = TextAlignment::UpperLeft;
+  /// Breaks lines that are wider than the rect (between words, and on either side of CJK
+  /// characters); otherwise only at '\n'.
+  bool wrap = true;
+  /// Line height multiplier.
+  float lineSpacing = 1.0f;
+
+  void SetText(std::string value) { text = std::move(value); }
+
+  /// The lines as they will be drawn (cached until the text, size or width changes).
+  const std::vector<TextLine>& Lines(const TextMeasurer& measurer) const;
+  /// The lines for a rect `width` canvas units wide.
+  const std::vector<TextLine>& Lines(const TextMeasurer& measurer, float width) const;
+  /// Width of the widest line without wrapping, and the height of all lines as wrapped now.
+  float PreferredWidth(const TextMeasurer& measurer) const;
+  float PreferredHeight(const TextMeasurer& measurer) const;
+
+  void AppendDraw(DrawList& out, const DrawContext& ctx) const override;
+
+ private:
+  struct Cache {
+    std::string text, font;
+    float fontSize = -1.0f, width = -1.0f;
+    bool wrap = false;
+    const TextMeasurer* measurer = nullptr;
+    std::vector<TextLine> lines;
+  };
+  mutable Cache cache_;
+};
+
+/// Breaks `text` into lines no wider than `maxWidth` (no limit when `wrap` is false). Exposed for
+/// renderers and tools that lay text out the same way.
+void BreakTextLines(std::string_view text, std::string_view font, float size, bool wrap,
+                    float maxWidth, const TextMeasurer& measurer, std::vector<TextLine>& out);
+
+}  // namespace carvex
