@@ -32,6 +32,11 @@ endfunction()
 # Warnings for our own code; third-party headers come in as system includes.
 function(carvex_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # g++ 12 at -O3 reports overlapping copies inside std::string that cannot happen
+    # (GCC bug 105329); the warning is off for that compiler only.
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(CARVEX_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
