@@ -4,6 +4,8 @@
 #include "engine/render/camera.h"
 #include "engine/scene/world.h"
 #include "framework/base/base_component.h"
+#include "framework/datatable/data_table_manager.h"
+#include "framework/entity/entity_manager.h"
 #include "framework/event/event_pool.h"
 #include "framework/misc/config_store.h"
 #include "framework/misc/data_node_tree.h"
@@ -15,8 +17,15 @@
 #include "framework/misc/web_request_service.h"
 #include "framework/procedure/procedure_manager.h"
 #include "framework/registry/component_registry.h"
+#include "framework/resource/resource_manager.h"
+#include "framework/scene/scene_manager.h"
 #include "framework/setting/setting_manager.h"
 #include "framework/sound/sound_manager.h"
+#include "framework/ui/form_manager.h"
+#include "framework/ui/form_manager.h"
+#include "game/frame/builtin_data_component.h"
+#include "game/services/ad_manager.h"
+#include "game/services/remote_config_component.h"
 
 namespace Kestrel {
 
@@ -86,18 +95,28 @@ void GameEntry::InitBuiltinComponents() {
   s_Base = r.Get<carvex::BaseComponent>();
   s_Config = r.Get<carvex::ConfigStore>();
   s_DataNode = r.Get<carvex::DataNodeTree>();
+  s_DataTable = r.Get<carvex::DataTableManager>();
   s_Debugger = r.Get<carvex::DebugPanel>();
   s_Download = r.Get<carvex::DownloadService>();
+  s_Entity = r.Get<carvex::EntityManager>();
   s_Event = r.Get<carvex::EventPool>();
   s_Fsm = r.Get<carvex::StateMachineManager>();
   s_Network = r.Get<carvex::NetworkService>();
   s_ObjectPool = r.Get<carvex::ObjectPoolService>();
   s_Procedure = r.Get<carvex::ProcedureManager>();
+  s_Resource = r.Get<carvex::ResourceManager>();
+  s_Scene = r.Get<carvex::SceneManager>();
   s_Setting = r.Get<carvex::SettingManager>();
   s_Sound = r.Get<carvex::SoundManager>();
+  s_UI = r.Get<carvex::FormManager>();
   s_WebRequest = r.Get<carvex::WebRequestService>();
 }
 
-void GameEntry::InitCustomComponents() {}
+void GameEntry::InitCustomComponents() {
+  carvex::ComponentRegistry& r = carvex::ComponentRegistry::Of(GetWorld());
+  s_BuiltinData = r.Get<BuiltinDataComponent>();
+  s_Ad = r.Get<::AdManager>();
+  RemoteConfig = r.Get<Config::RemoteConfigComponent>();
+}
 
 }  // namespace Kestrel

@@ -1,5 +1,119 @@
 #include "game/progress/player_service.h"
 
+#include "engine/core/log.h"
+#include "engine/core/trace.h"
+#include "framework/datatable/data_table_manager.h"
+#include "framework/setting/setting_manager.h"
+#include "game/frame/game_entry.h"
+#include "game/progress/player_skin_date.h"
+#include "game/progress/stored_record.h"
+#include "game/services/ad_manager.h"
+
+PlayerService::GMUserData& PlayerService::UserData() {
+  if (!hasUserData && !toldNoUserData) {
+    toldNoUserData = true;
+    carvex::Log::Error("PlayerService: UserData read before InitData; it reads as level 0, 0 coins");
+  }
+  return userData;
+}
+
+void PlayerService::InitData() {
+  carvex::SettingManager* setting = Kestrel::GameEntry::Setting();
+  if (!setting)
+    carvex::Log::Error("PlayerService: no settings store; progress made in this run is not saved");
+
+  std::optional<GMUserData> stored =
+      setting ? Kestrel::StoredRecord::Load<GMUserData>(*setting, kUserDataKey) : std::nullopt;
+  hasUserData = true;
+  if (stored) {
+    userData = *stored;
+  } else {
+    // First run (or the stored record was unreadable): level 1, then the coins, each stored.
+    userData = GMUserData();
+    userData.SetCurrentLevel(1);
+    SaveUserData();
+    userData.SetCoinNum(0);
+    SaveUserData();
+  }
+
+  PlayerSkinDate::Instance().InitData();
+
+  DRCarvexSoundInfo.clear();
+  const carvex::DataTableManager* dataTable = Kestrel::GameEntry::DataTable();
+  const auto* table = dataTable ? dataTable->GetDataTable<Kestrel::DRCarvexSoundInfo>() : nullptr;
+  if (!table) {
+    carvex::Log::Warning(carvex::Str("PlayerService: no \"CarvexSoundInfo\" table; every cut plays \"",
+                                     kDefaultSoundName, "\""));
+    return;
+  }
+  DRCarvexSoundInfo.reserve(static_cast<size_t>(table->Count()));
+  for (const Kestrel::DRCarvexSoundInfo* row : table->GetAllDataRows()) DRCarvexSoundInfo.push_back(*row);
+}
+
+const std::string& PlayerService::GetDRCarvexSoundInfo(int id) const {
+  static const std::string kDefault(kDefaultSoundName);
+  for (const Kestrel::DRCarvexSoundInfo& row : DRCarvexSoundInfo)
+    if (row.Id() == id) return row.SoundName();
+  return kDefault;
+}
+
+void PlayerService::SetCurrentLevel(int level) {
+  if (!hasUserData) {
+    carvex::Log::Error(carvex::Str("PlayerService: SetCurrentLevel(", level, ") before InitData; not stored"));
+    return;
+  }
+  userData.SetCurrentLevel(level);
+  SaveUserData();
+}
+
+void PlayerService::SetCoinNum(int num) {
+  if (!hasUserData) {
+    carvex::Log::Error(carvex::Str("PlayerService: SetCoinNum(", num, ") before InitData; not stored"));
+    return;
+  }
+  userData.SetCoinNum(num);
+  SaveUserData();
+}
+
+void PlayerService::SaveUserData() {
+  if (carvex::SettingManager* setting = Kestrel::GameEntry::Setting())
+    Kestrel::StoredRecord::Save(*setting, kUserDataKey, userData);
+}
+
+namespace {
+
+void ShowInterstitial(std::string_view placement) {
+  if (AdManager* ad = Kestrel::GameEntry::Ad()) {
+    ad->ShowAd(AdManager::AdsType::AT_Interstitial, placement);
+  } else {
+    carvex::Log::Warning(carvex::Str("PlayerService: no AdManager; interstitial \"", placement, "\" not requested"));
+  }
+}
+
+}  // namespace
+
+void PlayerService::PrintFinshLevelAndShowAD() {
+  carvex::Log::Info(carvex::Str("完成关卡UserData.CurrentLevel:", UserData().CurrentLevel()));
+  PrintWinLevelPoint();
+  carvex::Log::Info(carvex::Str("全屏展示胜利：", UserData().CurrentLevel()));
+  ShowInterstitial("全屏展示胜利");
+}
+
+void PlayerService::ShowFullVideoAFail() {
+  carvex::Log::Info(carvex::Str("全屏展示失败：", UserData().CurrentLevel()));
+  ShowInterstitial("全屏展示失败");
+}
+
+void PlayerService::PrintBeginLevelPoint() { MarkLevelPoint("level_begin"); }
+void PlayerService::PrintWinLevelPoint() { MarkLevelPoint("level_win"); }
+void PlayerService::PrintLostLevelPoint() { MarkLevelPoint("level_lost"); }
+
+void PlayerService::MarkLevelPoint(std::string_view point) {
+  const int level = UserData().CurrentLevel();
+  if (carvex::Trace::Enabled())
+    carvex::Trace::Emit("analytics", {{"point", std::string(point)}, {"Level", std::to_string(level)}});
+}
+
 void PlayerService::ResetRunState() {
   tempCutNumAdd = 0;
   isShaking = true;

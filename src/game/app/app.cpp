@@ -1,0 +1,144 @@
+#include "game/app/app.h"
+
+#include <chrono>
+
+#include "engine/audio/audio_system.h"
+#include "engine/audio/null_audio_device.h"
+#include "engine/core/log.h"
+#include "engine/core/paths.h"
+#include "engine/host/desktop_host.h"
+#include "engine/host/host_message_system.h"
+#include "engine/physics/physics_settings.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/world.h"
+#include "engine/serial/template_cache.h"
+#include "engine/timer/timer_system.h"
+#include "engine/tween/tween_system.h"
+#include "engine/ui/ui_system.h"
+#include "framework/base/base_component.h"
+#include "framework/datatable/data_table_manager.h"
+#include "framework/misc/web_request_service.h"
+#include "framework/registry/component_registry.h"
+#include "framework/setting/json_helper.h"
+#include "game/app/engine_types.h"
+#include "game/app/framework_types.h"
+#include "game/app/game_types.h"
+#include "game/app/launch_placeholder_procedure.h"
+#include "game/frame/build_info.h"
+#include "game/frame/game_entry.h"
+#include "game/frame/record_json_helper.h"
+#include "game/level/data_row_classes.h"
+#include "game/progress/player_service.h"
+
+namespace carvex {
+
+namespace {
+
+double RealSeconds() {
+  using Clock = std::chrono::steady_clock;
+  static const Clock::time_point start = Clock::now();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+void RegisterAllTypes(ComponentTypes& types) {
+  RegisterEngineTypes(types);
+  RegisterFrameworkTypes(types);
+  Kestrel::RegisterGameTypes(types);
+}
+
+void InstallGameJsonHelper() {
+  auto helper = std::make_shared<Kestrel::RecordJsonHelper>();
+  helper->Add<Kestrel::Definition::BuildInfo>().Add<PlayerService::GMUserData>();
+  JsonHelper::Install(std::move(helper));
+}
+
+App::App(AppOptions options) : options_(std::move(options)), world_(std::make_unique<World>()) {}
+
+App::~App() {
+  // GameEntry's members point into this world; BaseComponent's handler points at this app.
+  Kestrel::GameEntry::Clear();
+  if (booted_) BaseComponent::SetShutdownHandler({});
+  templates_.reset();
+  world_.reset();
+}
+
+bool App::Boot() {
+  if (booted_) {
+    Log::Error("App::Boot: the app has booted already");
+    return launchScene_ != nullptr;
+  }
+  booted_ = true;
+  if (!options_.assetRoot.empty()) Paths::SetAssetRoot(options_.assetRoot);
+  if (!options_.dataDir.empty()) Paths::SetDataDir(options_.dataDir);
+  Kestrel::GameEntry::Clear();  // a launch before this one in the same process
+
+  // Systems run in the order they are added (each hook in its own frame phase): the registry
+  // first, so that framework components find it when the launch scene creates them.
+  World& world = *world_;
+  ComponentRegistry::Of(world).MakeCurrent();
+  const PhysicsSettings physics = PhysicsSettings::LoadProject();
+  world.GetTime().SetSettings(physics.ToTimeSettings());
+  world.AddSystem<PhysicsWorld>(physics);
+  world.AddSystem<TweenSystem>(world);
+  world.AddSystem<TimerSystem>(world);
+  world.AddSystem<UISystem>();
+  std::unique_ptr<AudioDevice> device = std::move(options_.audioDevice);
+  if (!device) device = std::make_unique<NullAudioDevice>();
+  world.AddSystem<AudioSystem>(std::move(device));
+  host_ = options_.hostBridge;
+  if (!host_) {
+    ownHost_ = std::make_unique<DesktopHost>();
+    host_ = ownHost_.get();
+  }
+  world.AddSystem<HostMessageSystem>(*host_);
+  world.SetInputSource(options_.input);
+
+  RegisterAllTypes(ComponentTypes::Default());
+  Kestrel::Procedure::RegisterGameProcedures();
+  InstallGameJsonHelper();
+  BaseComponent::SetShutdownHandler([this](ShutdownType type) {
+    Log::Info(Str("App: shutdown requested (", ShutdownTypeName(type), "); the run ends"));
+    quitRequested_ = true;
+  });
+
+  templates_ = std::make_unique<TemplateCache>(ComponentTypes::Default(), &AssetResolvers::Default());
+  SerialResult<Scene*> scene = templates_->LoadScene(options_.launchScene, world, /*makeActive=*/true);
+  if (!scene) {
+    Log::Error(Str("App: the launch scene '", options_.launchScene, "' did not load; nothing runs"));
+    return false;
+  }
+  launchScene_ = scene.Value();
+  // The data table manager builds the game's tables from the game's row classes.
+  if (auto* tables = ComponentRegistry::Of(world).Get<DataTableManager>())
+    tables->SetRowRegistry(&Kestrel::DataRowClasses());
+  if (options_.webTransport) {
+    if (auto* web = ComponentRegistry::Of(world).Get<WebRequestService>())
+      web->SetTransport(std::move(options_.webTransport));
+    else
+      Log::Warning("App: the launch scene has no web request service; the web transport is unused");
+  }
+  return true;
+}
+
+void App::Step() {
+  double delta = options_.frameDelta;
+  if (delta <= 0.0) {
+    const double now = RealSeconds();
+    delta = lastRealTime_ < 0.0 ? 1.0 / 60.0 : now - lastRealTime_;
+    lastRealTime_ = now;
+  }
+  world_->Step(delta);
+}
+
+int64_t App::Run(int64_t frames) {
+  int64_t ran = 0;
+  while (ran < frames && !quitRequested_) {
+    Step();
+    ++ran;
+  }
+  return ran;
+}
+
+}  // namespace carvex

@@ -1,0 +1,98 @@
+#pragma once
+// App: the game's boot, shared by the executable and the end-to-end tests. It points the paths at
+// the assets and the data folder, makes the world with its systems in frame order (component
+// registry, physics from the project settings, tweens, timers, UI, audio, host messages),
+// registers every component type and the startup procedures, installs the JSON helper, loads the
+// launch scene as the active scene and then steps frames.
+//
+//   carvex::App app({.assetRoot = "/usr/share/carvex", .frameDelta = 1.0 / 60.0});
+//   if (!app.Boot()) return 1;
+//   app.Run(600);
+//
+// Headless by default: a NullAudioDevice, a DesktopHost the app owns and no web transport unless
+// others are given.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/audio/audio_device.h"
+#include "framework/misc/web_transport.h"
+
+namespace carvex {
+
+class ComponentTypes;
+class DesktopHost;
+class HostBridge;
+class InputSource;
+class Scene;
+class TemplateCache;
+class World;
+
+struct AppOptions {
+  /// Folder holding "Assets/"; empty keeps Paths::AssetRoot().
+  std::string assetRoot;
+  /// Writable data folder (settings database); empty keeps Paths::DataDir().
+  std::string dataDir;
+  /// Fixed frame delta, seconds (deterministic runs); 0 or less steps by the measured real time.
+  double frameDelta = 1.0 / 60.0;
+  /// The device sounds play through; null: a NullAudioDevice.
+  std::unique_ptr<AudioDevice> audioDevice;
+  /// The host application bridge (not owned, must outlive the app); null: a DesktopHost the app owns.
+  HostBridge* hostBridge = nullptr;
+  /// How web requests are carried out (the executable passes CurlWebTransport); null: none, and
+  /// every request fails with a message saying so (headless tests reach no network).
+  std::unique_ptr<WebTransport> webTransport;
+  /// Where input comes from each frame (not owned); null: none.
+  InputSource* input = nullptr;
+  /// The scene loaded at boot.
+  std::string launchScene = "Assets/Project/Scenes/Launch.scene";
+};
+
+class App {
+ public:
+  explicit App(AppOptions options = {});
+  /// Empties GameEntry's members (they point into this world) before the world goes.
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  /// Sets everything up and loads the launch scene; no frame runs yet. False, with an error line
+  /// naming the scene, when the scene cannot be loaded (the world then stays empty). Once only.
+  bool Boot();
+  /// Runs one frame.
+  void Step();
+  /// Runs up to `frames` frames; stops early once the game asked to shut down. Returns the
+  /// number of frames run.
+  int64_t Run(int64_t frames);
+
+  /// True once the framework was asked to shut down (BaseComponent::Shutdown).
+  bool QuitRequested() const { return quitRequested_; }
+  bool Booted() const { return booted_; }
+
+  World& GetWorld() { return *world_; }
+  /// The host bridge in use.
+  HostBridge& Host() const { return *host_; }
+  /// The desktop host the app made when none was given, else nullptr.
+  DesktopHost* OwnDesktopHost() const { return ownHost_.get(); }
+  /// The scene the launch set-up lives in, or nullptr before a successful Boot.
+  Scene* LaunchScene() const { return launchScene_; }
+
+ private:
+  AppOptions options_;
+  std::unique_ptr<DesktopHost> ownHost_;  ///< declared before the world: it outlives it
+  HostBridge* host_ = nullptr;
+  std::unique_ptr<World> world_;
+  std::unique_ptr<TemplateCache> templates_;
+  Scene* launchScene_ = nullptr;
+  double lastRealTime_ = -1.0;
+  bool booted_ = false;
+  bool quitRequested_ = false;
+};
+
+/// Registers every component type of the engine, the framework and the game (in that order).
+void RegisterAllTypes(ComponentTypes& types);
+/// Installs the game's JSON helper (JsonSettingHelper over the game's records) as the framework's.
+void InstallGameJsonHelper();
+
+}  // namespace carvex

@@ -1,0 +1,24 @@
+#include "game/app/game_types.h"
+
+#include "engine/serial/component_types.h"
+#include "game/frame/builtin_data_component.h"
+#include "game/frame/game_entry.h"
+#include "game/services/ad_manager.h"
+#include "game/services/main_thread_dispatcher.h"
+#include "game/services/quality_manager.h"
+#include "game/services/remote_config_component.h"
+#include "game/ui/game_ui_types.h"
+
+namespace Kestrel {
+
+void RegisterGameTypes(carvex::ComponentTypes& types) {
+  types.Register<GameEntry>("GameEntry");
+  types.Register<BuiltinDataComponent>("BuiltinDataComponent");
+  types.Register<::AdManager>("AdManager");
+  types.Register<Config::RemoteConfigComponent>("RemoteConfigComponent");
+  types.Register<Common::MainThreadDispatcher>("MainThreadDispatcher");
+  types.Register<::QualityManager>("QualityManager");
+  UI::RegisterGameUITypes(types);
+}
+
+}  // namespace Kestrel

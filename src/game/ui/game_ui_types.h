@@ -1,0 +1,14 @@
+#pragma once
+// Registration of the game's UI component types with the template and scene reader.
+
+namespace carvex {
+class ComponentTypes;
+}
+
+namespace Kestrel::UI {
+
+/// Registers `UGuiGroupHelper` as "UGuiGroupHelper" (the launch scene's form manager names it as
+/// its "groupHelperType"). Safe to call more than once.
+void RegisterGameUITypes(carvex::ComponentTypes& types);
+
+}  // namespace Kestrel::UI

@@ -1,0 +1,70 @@
+#pragma once
+// UGuiForm: the base of the logic of every form of the game. It fits the form to the screen,
+// keeps the form's canvases in the right drawing order inside its group, fades the form in when
+// it opens (or resumes) and fades it out before it closes. Only its subclasses are opened.
+
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/ref.h"
+#include "engine/scene/routine.h"
+#include "framework/ui/form_logic.h"
+
+namespace carvex {
+class Canvas;
+class CanvasGroup;
+}  // namespace carvex
+
+namespace Kestrel::UI {
+
+class UGuiForm : public carvex::FormLogic {
+ public:
+  /// Drawing-order step between two neighbouring forms of one group.
+  static constexpr int DepthFactor = 100;
+
+  UGuiForm();
+  ~UGuiForm() override;
+
+  /// The sorting order the form's canvas had in its template, read at init.
+  int OriginalDepth() const { return m_OriginalDepth; }
+  /// The current sorting order of the form's canvas (0 before init).
+  int Depth() const;
+
+  /// Closes the form after a fade-out of FadeTime seconds; same as Close(false).
+  void Close();
+  /// Stops every routine running on the form, then closes it at once (`ignoreFade`) or after
+  /// a fade-out of FadeTime seconds from the alpha it has now.
+  void Close(bool ignoreFade);
+  /// Plays an interface sound by its sound name ("Click") in the sound group "UISound".
+  void PlayUISound(std::string_view soundName);
+
+ protected:
+  /// Finds or adds the root canvas (own sorting) and canvas group, remembers the template's
+  /// sorting order and stretches the root rect over its parent.
+  void OnInit(const std::any& userData) override;
+  /// Fades the form in from alpha 0 over FadeTime seconds (routines running on it are stopped).
+  void OnOpen(const std::any& userData) override;
+  /// Fades the form in again, as OnOpen.
+  void OnResume() override;
+  /// Moves every canvas of the form so that its own canvas sorts at
+  /// uiGroupDepth + DepthFactor × depthInUIGroup + OriginalDepth; nested canvases keep their
+  /// offsets from it.
+  void OnDepthChanged(int uiGroupDepth, int depthInUIGroup) override;
+
+ private:
+  /// Seconds of every fade-in and of the fade-out before a close.
+  static constexpr float FadeTime = 0.3f;
+
+  /// Fades the whole form to alpha 0 over `duration` seconds, then closes it.
+  carvex::Routine CloseCo(float duration);
+  /// The fade-in shared by OnOpen and OnResume.
+  void FadeIn();
+
+  carvex::Ref<carvex::Canvas> m_CachedCanvas;
+  carvex::Ref<carvex::CanvasGroup> m_CanvasGroup;
+  /// Scratch list reused by every depth change, so a change allocates nothing once it has grown.
+  std::vector<carvex::Canvas*> m_CachedCanvasContainer;
+  int m_OriginalDepth = 0;
+};
+
+}  // namespace Kestrel::UI

@@ -1,0 +1,113 @@
+// PlayerSkinDate: the first-run collection from the table, what is stored on unlock and equip, and
+// the equipped-skin lookup.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/level/dr_player_skin_info.h"
+#include "game/progress/player_skin_date.h"
+#include "progress_world.h"
+
+namespace {
+
+using progress_test::ProgressWorld;
+using progress_test::TempDataDir;
+using Skin = PlayerSkinDate::SkinItemData;
+
+// Id, Name, ProgressNum, LockType, CoinPay.
+constexpr const char* kThreeSkins =
+    "1\tknife_1\t0\t0\t0\n"
+    "2\tknife_2\t0\t1\t500\n"
+    "3\tknife_3\t7\t2\t0\n";
+constexpr const char* kSkin1 =
+    R"({"ID":1,"ProgressNum":0,"CoinPay":0,"PictureStr":"knife_1","IsLock":false,"LockType":0})";
+constexpr const char* kSkin2Locked =
+    R"({"ID":2,"ProgressNum":0,"CoinPay":500,"PictureStr":"knife_2","IsLock":true,"LockType":1})";
+constexpr const char* kSkin2Open =
+    R"({"ID":2,"ProgressNum":0,"CoinPay":500,"PictureStr":"knife_2","IsLock":false,"LockType":1})";
+constexpr const char* kSkin3 =
+    R"({"ID":3,"ProgressNum":7,"CoinPay":0,"PictureStr":"knife_3","IsLock":true,"LockType":2})";
+
+std::string Collection(std::vector<std::string> skins, int equipped) {
+  std::string out = R"({"SkinItemDateList":[)";
+  for (size_t i = 0; i < skins.size(); ++i) out += (i ? "," : "") + skins[i];
+  return out + R"(],"SkinEquippedID":)" + std::to_string(equipped) + "}";
+}
+
+TEST(PlayerSkinDate, TheFirstRunBuildsTheCollectionFromTheTable) {
+  TempDataDir dir;
+  ProgressWorld w;
+  w.Table<Kestrel::DRPlayerSkinInfo>(kThreeSkins);
+  PlayerSkinDate& skins = PlayerSkinDate::Instance();
+  skins.InitData();
+  EXPECT_EQ(w.Stored("PlayerSkinData"), Collection({kSkin1, kSkin2Locked, kSkin3}, 1));
+  ASSERT_NE(skins.GetSkinEquippedData(), nullptr);
+  EXPECT_EQ(skins.GetSkinEquippedData(), &skins.GetSkinData()[0]);
+}
+
+TEST(PlayerSkinDate, UnlockAndEquipAreStoredAndAStoredCollectionIgnoresNewTableRows) {
+  TempDataDir dir;
+  {
+    ProgressWorld w;
+    w.Table<Kestrel::DRPlayerSkinInfo>(kThreeSkins);
+    PlayerSkinDate& skins = PlayerSkinDate::Instance();
+    skins.InitData();
+    skins.GetSkinData()[1].SetLock(false);  // bought with coins
+    EXPECT_EQ(w.Stored("PlayerSkinData"), Collection({kSkin1, kSkin2Open, kSkin3}, 1));
+    skins.SetSkinEquippedID(3);
+    EXPECT_EQ(w.Stored("PlayerSkinData"), Collection({kSkin1, kSkin2Open, kSkin3}, 3));
+    EXPECT_EQ(skins.GetSkinEquippedData(), &skins.GetSkinData()[2]);
+  }
+  // The next start has a fourth skin in the table; the stored collection is used as saved.
+  ProgressWorld w;
+  w.Table<Kestrel::DRPlayerSkinInfo>(std::string(kThreeSkins) + "4\tknife_4\t0\t1\t900\n");
+  PlayerSkinDate& skins = PlayerSkinDate::Instance();
+  skins.InitData();
+  EXPECT_EQ(skins.GetSkinData().size(), 3u);
+  EXPECT_FALSE(skins.GetSkinData()[1].IsLock());
+  ASSERT_NE(skins.GetSkinEquippedData(), nullptr);
+  EXPECT_EQ(skins.GetSkinEquippedData()->ID(), 3);
+  EXPECT_EQ(w.Stored("PlayerSkinData"), Collection({kSkin1, kSkin2Open, kSkin3}, 3));
+}
+
+TEST(PlayerSkinDate, EquippedLookupTakesTheFirstSkinWithTheIdOrNone) {
+  TempDataDir dir;
+  ProgressWorld w;
+  PlayerSkinDate& skins = PlayerSkinDate::Instance();
+  skins.InitData();  // no table: an empty collection with skin 1 equipped
+  EXPECT_TRUE(skins.GetSkinData().empty());
+  EXPECT_EQ(skins.GetSkinEquippedData(), nullptr);
+
+  std::vector<Skin> list(2);
+  list[0].SetID(5);
+  list[0].SetPictureStr("first");
+  list[1].SetID(5);
+  list[1].SetPictureStr("second");
+  skins.SetSkinDate(list);
+  skins.SetSkinEquippedID(5);
+  ASSERT_NE(skins.GetSkinEquippedData(), nullptr);
+  EXPECT_EQ(skins.GetSkinEquippedData()->PictureStr(), "first");
+  skins.SetSkinEquippedID(6);
+  EXPECT_EQ(skins.GetSkinEquippedData(), nullptr);
+}
+
+TEST(PlayerSkinDate, StoredSkinsMissingMembersReadAsZero) {
+  TempDataDir dir;
+  ProgressWorld w;
+  w.Table<Kestrel::DRPlayerSkinInfo>(kThreeSkins);
+  w.setting->SetString("PlayerSkinData", R"({"skinequippedid":2,"SkinItemDateList":[{"ID":2,"Extra":1}]})");
+  PlayerSkinDate& skins = PlayerSkinDate::Instance();
+  skins.InitData();
+  ASSERT_EQ(skins.GetSkinData().size(), 1u);
+  const Skin* equipped = skins.GetSkinEquippedData();
+  ASSERT_NE(equipped, nullptr);
+  EXPECT_EQ(equipped->ID(), 2);
+  EXPECT_EQ(equipped->CoinPay(), 0);
+  EXPECT_EQ(equipped->PictureStr(), "");
+  EXPECT_FALSE(equipped->IsLock());
+  EXPECT_EQ(equipped->LockType(), 0);
+}
+
+}  // namespace
