@@ -1,7 +1,9 @@
-// The `carvex` executable: parses the options, sets up paths, trace and input, and runs the
-// frame loop. Until the window lands every run is headless with a fixed frame delta.
+// The `carvex` executable: parses the options, picks the host and the input, boots the game
+// (the launch scene through carvex::App) and runs the frame loop. Every run is headless for now,
+// with a fixed frame delta so that a seed and an input script give the same run every time.
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,14 +11,25 @@
 #include "engine/core/paths.h"
 #include "engine/core/random.h"
 #include "engine/core/trace.h"
+#include "engine/host/desktop_host.h"
+#include "engine/host/jni/jni_host_bridge.h"
+#include "engine/host/jni/jvm.h"
 #include "engine/input/input_script.h"
 #include "engine/scene/world.h"
+#include "framework/web/curl_web_transport.h"
+#include "game/app/app.h"
 #include "main/options.h"
 
 namespace {
 
 constexpr double kHeadlessFrameDelta = 1.0 / 60.0;
 constexpr int64_t kHeadlessDemoFrames = 600;
+
+carvex::DesktopAdMode AdMode(const std::string& name) {
+  if (name == "fail") return carvex::DesktopAdMode::Fail;
+  if (name == "manual") return carvex::DesktopAdMode::Manual;
+  return carvex::DesktopAdMode::Success;
+}
 
 }  // namespace
 
@@ -32,9 +45,6 @@ int main(int argc, char** argv) {
     std::fputs(HelpText().c_str(), stdout);
     return 0;
   }
-
-  if (!options->assets.empty()) Paths::SetAssetRoot(options->assets);
-  if (!options->dataDir.empty()) Paths::SetDataDir(options->dataDir);
   if (options->seedGiven) Random::Global().Seed(options->seed);
   Paths::SetPlatform(PlatformKind::Headless);
 
@@ -47,25 +57,55 @@ int main(int argc, char** argv) {
     }
   }
 
-  World world;
-  if (script) world.SetInputSource(&*script);
+  // The host application: the simulated desktop ad service, or a JVM running the host class.
+  std::unique_ptr<DesktopHost> desktop;
+  std::unique_ptr<JniHostBridge> jvmHost;
+  HostBridge* host = nullptr;
+  if (options->host == "jvm") {
+    JvmOptions jvm;
+    jvm.classPath = options->classPath;
+    if (!Jvm::Start(jvm)) {
+      std::fprintf(stderr, "carvex: cannot start a JVM for --host jvm\n");
+      return 1;
+    }
+    jvmHost = std::make_unique<JniHostBridge>();
+    host = jvmHost.get();
+  } else {
+    DesktopHostSettings settings;
+    settings.mode = AdMode(options->ads);
+    desktop = std::make_unique<DesktopHost>(settings);
+    host = desktop.get();
+  }
+
+  AppOptions appOptions;
+  appOptions.assetRoot = options->assets;
+  appOptions.dataDir = options->dataDir;
+  appOptions.frameDelta = kHeadlessFrameDelta;
+  appOptions.hostBridge = host;
+  appOptions.webTransport = std::make_unique<CurlWebTransport>();
+  appOptions.input = script ? &*script : nullptr;
+  App app(std::move(appOptions));
+
+  World& world = app.GetWorld();
   if (!options->trace.empty()) {
     if (!Trace::OpenFile(options->trace)) return 1;
     Trace::SetClock([&world] { return world.GetTime().FrameCount(); },
                     [&world] { return world.GetTime().Now(); });
   }
-
   int64_t frames = options->frames >= 0 ? options->frames : kHeadlessDemoFrames;
-  Trace::Emit("run_start", {{"mode", "headless"}, {"frames", frames}});
-  for (int64_t i = 0; i < frames; ++i) world.Step(kHeadlessFrameDelta);
+  Trace::Emit("run_start", {{"mode", "headless"}, {"frames", frames}, {"host", options->host}});
+  if (!app.Boot()) {
+    Trace::Close();
+    return 1;
+  }
+  int64_t ran = app.Run(frames);
   Trace::Emit("run_end", {{"frames", world.GetTime().FrameCount()},
                           {"physics_steps", world.GetTime().PhysicsStepCount()}});
   Trace::Close();
 
-  std::printf("carvex: headless run of %llu frames, %.2f s game time, %llu physics steps, "
+  std::printf("carvex: headless run of %lld frames, %.2f s game time, %llu physics steps, "
               "%zu objects\n",
-              static_cast<unsigned long long>(world.GetTime().FrameCount()),
-              world.GetTime().Now(),
+              static_cast<long long>(ran), world.GetTime().Now(),
               static_cast<unsigned long long>(world.GetTime().PhysicsStepCount()),
               world.ObjectCount());
   return 0;

@@ -24,7 +24,10 @@ std::string HelpText() {
          "                     (default $XDG_DATA_HOME/carvex)\n"
          "  --assets DIR       folder holding Assets/ (default: the working directory)\n"
          "  --script FILE      play timed input events from FILE\n"
-         "  --trace FILE       write one JSON line per game event to FILE\n";
+         "  --trace FILE       write one JSON line per game event to FILE\n"
+         "  --host KIND        the host application: desktop (simulated ads) or jvm\n"
+         "  --ads OUTCOME      desktop ads: success, fail or manual (default success)\n"
+         "  --classpath PATH   class path holding the host service class (--host jvm)\n";
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
@@ -57,6 +60,22 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         return std::nullopt;
       }
       o.seedGiven = true;
+    } else if (arg == "--host" || arg == "--ads") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      bool host = arg == "--host";
+      bool ok = host ? (*v == "desktop" || *v == "jvm")
+                     : (*v == "success" || *v == "fail" || *v == "manual");
+      if (!ok) {
+        error = std::string(arg) + (host ? " takes desktop or jvm" : " takes success, fail or manual") +
+                ", not '" + std::string(*v) + "'";
+        return std::nullopt;
+      }
+      (host ? o.host : o.ads) = std::string(*v);
+    } else if (arg == "--classpath") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      o.classPath = std::string(*v);
     } else if (arg == "--data-dir" || arg == "--assets" || arg == "--script" || arg == "--trace") {
       auto v = value(arg);
       if (!v) return std::nullopt;

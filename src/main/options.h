@@ -17,6 +17,9 @@ struct Options {
   std::string assets;
   std::string script;
   std::string trace;
+  std::string host = "desktop";  ///< desktop | jvm
+  std::string ads = "success";   ///< desktop host ad outcome: success | fail | manual
+  std::string classPath;         ///< class path of the host service class (--host jvm)
 };
 
 /// Parses argv. On a bad argument returns nothing and sets `error` to one line naming it.

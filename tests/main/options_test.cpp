@@ -15,7 +15,8 @@ std::optional<Options> Parse(std::vector<const char*> args, std::string& error) 
 TEST(Options, ReadsEveryFlag) {
   std::string error;
   auto o = Parse({"--headless", "--frames", "120", "--seed", "7", "--data-dir", "/tmp/d",
-                  "--assets", "/a", "--script", "s.txt", "--trace", "t.jsonl"},
+                  "--assets", "/a", "--script", "s.txt", "--trace", "t.jsonl", "--host", "jvm",
+                  "--ads", "manual", "--classpath", "/cp"},
                  error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
@@ -26,11 +27,15 @@ TEST(Options, ReadsEveryFlag) {
   EXPECT_EQ(o->assets, "/a");
   EXPECT_EQ(o->script, "s.txt");
   EXPECT_EQ(o->trace, "t.jsonl");
+  EXPECT_EQ(o->host, "jvm");
+  EXPECT_EQ(o->ads, "manual");
+  EXPECT_EQ(o->classPath, "/cp");
 }
 
 TEST(Options, RejectsBadArguments) {
   const std::vector<std::vector<const char*>> bad = {
-      {"--frames"}, {"--frames", "-3"}, {"--frames", "ten"}, {"--seed", "x"}, {"--fly"}};
+      {"--frames"}, {"--frames", "-3"}, {"--frames", "ten"}, {"--seed", "x"}, {"--fly"},
+      {"--host", "android"}, {"--ads", "maybe"}};
   for (const auto& args : bad) {
     std::string error;
     EXPECT_FALSE(Parse(args, error)) << args[0];
@@ -40,7 +45,7 @@ TEST(Options, RejectsBadArguments) {
 
 TEST(Options, HelpListsTheFlags) {
   for (const char* flag : {"--headless", "--frames", "--seed", "--data-dir", "--assets",
-                           "--script", "--trace"})
+                           "--script", "--trace", "--host", "--ads", "--classpath"})
     EXPECT_NE(HelpText().find(flag), std::string::npos) << flag;
 }
 
