@@ -1,5 +1,7 @@
 #include "game/app/app.h"
 
+#include "game/app/vibration_shake.h"
+
 #include <chrono>
 
 #include "engine/audio/audio_system.h"
@@ -93,6 +95,7 @@ bool App::Boot() {
     host_ = ownHost_.get();
   }
   world.AddSystem<HostMessageSystem>(*host_);
+  if (auto* desktop = dynamic_cast<DesktopHost*>(host_)) world.AddSystem<VibrationShake>(*desktop);
   world.SetInputSource(options_.input);
 
   RegisterAllTypes(ComponentTypes::Default());
