@@ -53,7 +53,9 @@ float FormManager::SecondsSince(double realTime) const {
 
 // --- Groups --------------------------------------------------------------------------------------
 
-void FormManager::OnRegistered() {
+void FormManager::OnRegistered() { EnsureGroups(); }
+
+void FormManager::EnsureGroups() {
   if (groupsMade_) return;
   groupsMade_ = true;
   for (const FormGroupConfig& config : groups) MakeGroup(config);
@@ -97,7 +99,7 @@ bool FormManager::MakeGroup(const FormGroupConfig& config) {
 }
 
 bool FormManager::AddUIGroup(std::string_view uiGroupName, int uiGroupDepth) {
-  groupsMade_ = true;  // groups added by code before the scene data was read stay in front
+  EnsureGroups();  // the scene data's groups come first, whenever code adds one
   return MakeGroup({.name = std::string(uiGroupName), .depth = uiGroupDepth});
 }
 

@@ -14,7 +14,7 @@
 // CloseUIForm runs OnClose, hides the object and keeps it (at most `instanceCapacity` closed
 // objects; beyond that the oldest is recycled and destroyed). Every frame the manager calls
 // OnUpdate of each open, unpaused form: groups in the manager's order, each from its top form
-// down. Callbacks may open and close forms, their own included.
+// down. Callbacks may open and close forms, their own included. Main thread only.
 
 #include <any>
 #include <cstdint>
@@ -156,6 +156,8 @@ class FormManager : public FrameworkComponent {
     double requestedAt = 0.0;
   };
 
+  /// Makes the groups of the scene data once.
+  void EnsureGroups();
   SceneObject& EnsureInstanceRoot();
   bool MakeGroup(const FormGroupConfig& config);
   FormGroupHelper& MakeHelper(SceneObject& root);

@@ -78,6 +78,7 @@ TEST(SteadyFrame, OpenGameFormsAllocateNothing) {
     world.CreateObject("Resource").AddComponent<carvex::ResourceManager>();
     auto& ui = world.CreateObject("UI").AddComponent<carvex::FormManager>(carvex::FormManager::DefaultGroups(),
                                                                           "UGuiGroupHelper");
+    world.CreateObject("UICamera", &world.CreateObject("Camera"));
     world.CreateObject("GameEntry").AddComponent<GameEntry>();
     world.Step(1.0 / 60.0);
     UIExtension::OpenUI(&ui, "Test/Ticking", "Middle", true, false, {});

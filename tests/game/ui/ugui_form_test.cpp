@@ -93,6 +93,7 @@ struct UIFixture : ::testing::Test {
     carvex::ComponentRegistry::Of(*world);
     resources = &world->CreateObject("Resource").AddComponent<carvex::ResourceManager>();
     ui = &world->CreateObject("UI").AddComponent<FormManager>(FormManager::DefaultGroups(), "UGuiGroupHelper");
+    world->CreateObject("UICamera", &world->CreateObject("Camera"));
     world->CreateObject("GameEntry").AddComponent<GameEntry>();
     Step();  // GameEntry fills its members on its first frame
   }
