@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "alloc_counter.h"
 #include "engine/host/desktop_host.h"
 #include "engine/host/host_classes.h"
 #include "engine/host/host_message_receiver.h"
 #include "engine/host/host_message_system.h"
 #include "engine/scene/world.h"
+#include "support/allocation_counter.h"
 #include "support/log_capture.h"
 
 namespace carvex {
@@ -180,9 +180,9 @@ TEST(DesktopHost, SteadyFramesAllocateNothing) {
   w.ShowAd(kRewardVideo, "WinForm");
   w.world.Step(kFrame);  // delivers "shown"
   auto* system = w.world.GetSystem<HostMessageSystem>();
-  const size_t before = testing::AllocationCount();
+  testing::AllocationScope allocations;
   for (int i = 0; i < 600; ++i) system->PollEvents(w.world);  // counts the video down to its end
-  EXPECT_EQ(testing::AllocationCount() - before, 0u);
+  EXPECT_EQ(allocations.Count(), 0u);
   EXPECT_TRUE(w.host.Overlay().watched);
 }
 

@@ -5,12 +5,12 @@
 #include <thread>
 #include <vector>
 
-#include "engine/host/alloc_counter.h"  // tests/engine/host
 #include "engine/host/host_message_receiver.h"
 #include "engine/host/host_message_system.h"
 #include "engine/host/jni/jni_host_bridge.h"
 #include "engine/host/jni/jvm.h"
 #include "engine/scene/world.h"
+#include "support/allocation_counter.h"
 #include "support/log_capture.h"
 
 namespace carvex {
@@ -195,12 +195,12 @@ TEST_F(JniHost, SteadyCallsAllocateNothing) {
     bridge->Call(kService, "vibrate", {100});
     bridge->Call(kService, "showAd", {3, placement, 0, 0});
   }
-  const size_t before = testing::AllocationCount();
+  testing::AllocationScope allocations;
   for (int i = 0; i < 100; ++i) {
     bridge->Call(kService, "vibrate", {100});
     bridge->Call(kService, "showAd", {3, placement, 0, 0});
   }
-  EXPECT_EQ(testing::AllocationCount() - before, 0u);
+  EXPECT_EQ(allocations.Count(), 0u);
   Received();
 }
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "allocation_counter.h"
 #include "engine/mesh/extrusion_builder.h"
 #include "engine/mesh/mesh_builder.h"
 #include "engine/mesh/mesh_slicer.h"
 #include "mesh_checks.h"
+#include "support/allocation_counter.h"
 #include "support/log_capture.h"
 
 namespace carvex {
@@ -263,15 +263,17 @@ TEST(MeshSlicer, RepeatedCutsAllocateOnlyTheirOutput) {
   const SlicePlane plane{{0.1f, 0, 0}, {1, 0.1f, 0}};
   Mesh upper, lower;
   ASSERT_TRUE(slicer.Slice(sphere, Identity(), plane, upper, lower));  // warm-up
-  size_t before = testing::AllocationCount();
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(slicer.Slice(sphere, Identity(), plane, upper, lower));
-  EXPECT_EQ(testing::AllocationCount() - before, 0u) << "cuts into reused meshes";
+  {
+    testing::AllocationScope allocations;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(slicer.Slice(sphere, Identity(), plane, upper, lower));
+    EXPECT_EQ(allocations.Count(), 0u) << "cuts into reused meshes";
+  }
 
-  before = testing::AllocationCount();
+  testing::AllocationScope allocations;
   auto fresh = slicer.Slice(sphere, Identity(), plane);
   ASSERT_TRUE(fresh);
   // Positions, normals, UVs, indices and submeshes of each piece.
-  EXPECT_EQ(testing::AllocationCount() - before, 10u) << "cut into new meshes";
+  EXPECT_EQ(allocations.Count(), 10u) << "cut into new meshes";
   EXPECT_EQ(fresh->upper.indices, upper.indices);
 }
 

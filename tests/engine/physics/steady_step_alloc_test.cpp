@@ -1,9 +1,7 @@
-// Counts heap allocations of a steady stretch of frames: the global operator new of this test
-// program, and Bullet's own allocator (which bypasses operator new).
+// Counts heap allocations of a steady stretch of frames, Bullet's own included: its allocator
+// would bypass operator new, so this program sends it through the counted one.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <new>
 
 #include <LinearMath/btAlignedAllocator.h>
@@ -12,42 +10,18 @@
 #include "engine/physics/physics_body.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/world.h"
+#include "support/allocation_counter.h"
 
 namespace {
 
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-void* Allocate(std::size_t size) {
-  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-
-void* BulletAllocate(size_t size) {
-  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
-  return std::malloc(size);
-}
-void BulletFree(void* p) { std::free(p); }
+// Bullet's allocations go through the counted operator new, so one AllocationScope sees them.
+void* BulletAllocate(size_t size) { return ::operator new(size, std::nothrow); }
+void BulletFree(void* p) { ::operator delete(p); }
 
 // Installed before any Bullet object exists in this program.
 const bool kBulletHooked = (btAlignedAllocSetCustom(&BulletAllocate, &BulletFree), true);
 
 }  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace carvex {
 namespace {
@@ -119,11 +93,9 @@ TEST(SteadyStep, KnifeFlightAllocatesNothingAfterWarmUp) {
   floating.GetComponent<PhysicsBody>()->SetVelocity(Vec3(0.0f));
   body.SetVelocity(Vec3(0, 6.4f, 2.4f));
   world.Step(0.02);
-  gAllocations = 0;
-  gCounting = true;
+  testing::AllocationScope allocations;
   for (int i = 0; i < 59; ++i) world.Step(0.02);
-  gCounting = false;
-  EXPECT_EQ(gAllocations.load(), 0);
+  EXPECT_EQ(allocations.Count(), 0u);
   EXPECT_EQ(blade->begins, 2 * warmUpBegins);  // the measured flight cut through both again
 }
 

@@ -1,32 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "engine/scene/world.h"
 #include "engine/timer/timer_system.h"
+#include "support/allocation_counter.h"
 #include "support/log_capture.h"
-
-// Counts heap allocations while a test asks for it, to prove that steady frames allocate nothing.
-namespace {
-bool gCounting = false;
-long gAllocations = 0;
-}  // namespace
-
-// Optimising g++ inlines the replaced pair and then mistakes malloc/free inside them for a
-// mismatched new/free.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-  if (gCounting) ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace carvex {
 namespace {
@@ -212,11 +192,9 @@ TEST_F(TimerWorld, SteadyFramesAllocateNothing) {
   Timer paused = timers.Every(1.0f, [] {});
   paused.Pause();
   StepFrames(30);
-  gAllocations = 0;
-  gCounting = true;
+  testing::AllocationScope allocations;
   StepFrames(600);
-  gCounting = false;
-  EXPECT_EQ(gAllocations, 0);
+  EXPECT_EQ(allocations.Count(), 0u);
   EXPECT_GT(ticks, 100);
 }
 

@@ -1,34 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "engine/scene/world.h"
 #include "engine/tween/ease.h"
 #include "engine/tween/tween_system.h"
+#include "support/allocation_counter.h"
 #include "support/log_capture.h"
-
-// Counts heap allocations while a test asks for it, to prove that steady frames allocate nothing.
-namespace {
-bool gCounting = false;
-long gAllocations = 0;
-}  // namespace
-
-// Optimising g++ inlines the replaced pair and then mistakes malloc/free inside them for a
-// mismatched new/free.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-  if (gCounting) ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace carvex {
 namespace {
@@ -474,11 +454,9 @@ TEST_F(TweenWorld, SteadyFramesAllocateNothing) {
   seq.Append(tweens.FromTo<Vec3>(nullptr, Vec3(0.0f), Vec3(1.0f), [](const Vec3&) {}, 1.0f));
   seq.SetLoops(-1).Play();
   StepFrames(world, 2);
-  gAllocations = 0;
-  gCounting = true;
+  testing::AllocationScope allocations;
   StepFrames(world, 300);
-  gCounting = false;
-  EXPECT_EQ(gAllocations, 0);
+  EXPECT_EQ(allocations.Count(), 0u);
   EXPECT_TRUE(seq.IsPlaying());
 }
 

@@ -1,34 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/estimate_text_measurer.h"
 #include "engine/ui/recording_ui_renderer.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "support/allocation_counter.h"
 #include "ui_fixture.h"
-
-// Counts heap allocations while `g_counting` is set (for the steady-frame test).
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (g_counting) ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace carvex {
 namespace {
@@ -221,18 +200,16 @@ TEST(UIDrawList, SteadyFrameAllocatesNothing) {
   ASSERT_GT(renderer.commands, 9u);
 
   // The counter must see allocations, or the check below proves nothing.
-  g_allocations = 0;
-  g_counting = true;
-  int* volatile probe = new int(1);
-  g_counting = false;
-  delete probe;
-  ASSERT_EQ(g_allocations.load(), 1);
+  {
+    testing::AllocationScope allocations;
+    int* volatile probe = new int(1);
+    delete probe;
+    ASSERT_EQ(allocations.Count(), 1u);
+  }
 
-  g_allocations = 0;
-  g_counting = true;
+  testing::AllocationScope allocations;
   for (int i = 0; i < 10; ++i) w.Step();
-  g_counting = false;
-  EXPECT_EQ(g_allocations.load(), 0);
+  EXPECT_EQ(allocations.Count(), 0u);
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 // A steady frame of the resource and entity managers — nothing loading, entities shown and
-// updated — allocates nothing on the heap. This program's operator new counts allocations.
+// updated — allocates nothing on the heap.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 
 #include "engine/core/paths.h"
@@ -14,23 +13,7 @@
 #include "framework/entity/entity_manager.h"
 #include "framework/event/event_pool.h"
 #include "framework/resource/resource_manager.h"
-
-namespace {
-thread_local size_t t_allocations = 0;
-
-void* Allocate(std::size_t size) {
-  ++t_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/allocation_counter.h"
 
 namespace carvex {
 namespace {
@@ -62,9 +45,9 @@ TEST(SteadyFrame, ResourceAndEntityManagersAllocateNothing) {
     for (int i = 0; i < 10; ++i) world.Step(1.0 / 60.0);  // loads, shows, events delivered
     ASSERT_EQ(entities.EntityCount(), 2);
 
-    const size_t before = t_allocations;
+    testing::AllocationScope allocations;
     for (int i = 0; i < 60; ++i) world.Step(1.0 / 60.0);
-    EXPECT_EQ(t_allocations - before, 0u);
+    EXPECT_EQ(allocations.Count(), 0u);
     EXPECT_GT(static_cast<Spinner*>(entities.GetEntity(1)->Logic())->turned, 0.0f);
   }
   Paths::SetAssetRoot(previous);

@@ -3,30 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "engine/audio/audio_system.h"
 #include "engine/audio/null_audio_device.h"
 #include "engine/scene/world.h"
 #include "framework/sound/sound_manager.h"
-
-namespace {
-bool gCounting = false;
-int gAllocations = 0;
-}  // namespace
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-  if (gCounting) ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/allocation_counter.h"
 
 namespace carvex {
 namespace {
@@ -46,7 +29,7 @@ TEST(SoundSteadyFrame, PlayingStoppingAndMixingAllocateNothing) {
   world.Step(1.0 / 60.0);
   SoundGroup& group = *sound.GetSoundGroup("Sound");
 
-  gCounting = true;
+  testing::AllocationScope allocations;
   int last = 0;
   for (int frame = 0; frame < 300; ++frame) {
     last = sound.PlaySound(kSounds[frame % 3], "Sound", 30, {.loop = frame % 2 == 0});
@@ -55,8 +38,7 @@ TEST(SoundSteadyFrame, PlayingStoppingAndMixingAllocateNothing) {
     if (frame % 11 == 0) group.SetMuted(frame % 2 == 0);
     world.Step(1.0 / 60.0);
   }
-  gCounting = false;
-  EXPECT_EQ(gAllocations, 0);
+  EXPECT_EQ(allocations.Count(), 0u);
   EXPECT_EQ(started, 304);
   EXPECT_TRUE(sound.IsPlayingSound(music));
   EXPECT_GT(last, 300);

@@ -3,27 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 
 #include "game/app/app.h"
-
-namespace {
-bool gCounting = false;
-int gAllocations = 0;
-}  // namespace
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-  if (gCounting) ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -37,10 +20,9 @@ TEST(LaunchSteadyFrame, AllocatesNothing) {
     ASSERT_TRUE(app.Boot());
     app.Run(30);  // first frames: the entry fills, the entrance procedure starts
 
-    gCounting = true;
+    carvex::testing::AllocationScope allocations;
     app.Run(300);
-    gCounting = false;
-    EXPECT_EQ(gAllocations, 0);
+    EXPECT_EQ(allocations.Count(), 0u);
   }
   std::filesystem::remove_all(dataDir);
 }

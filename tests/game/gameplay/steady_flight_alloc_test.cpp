@@ -4,27 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 
 #include "game/gameplay/camera_follower.h"
 #include "knife_world.h"
-
-namespace {
-bool gCounting = false;
-int gAllocations = 0;
-}  // namespace
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-  if (gCounting) ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/allocation_counter.h"
 
 namespace gameplay_test {
 namespace {
@@ -39,10 +22,9 @@ TEST(SteadyFlight, SpinningFallingAndFollowingAllocateNothing) {
   w.Step(2);
   follower.CameraMoveFinish();  // the finish view turns the camera every step too
 
-  gCounting = true;
+  carvex::testing::AllocationScope allocations;
   w.Step(60);  // up through the apex and down again, braking on the way
-  gCounting = false;
-  EXPECT_EQ(gAllocations, 0);
+  EXPECT_EQ(allocations.Count(), 0u);
   EXPECT_EQ(w.control->GetKnifeState(), PlayerControl::KnifeState::down);
 }
 

@@ -1,13 +1,11 @@
 // A steady frame of the form manager with game forms open in two groups — fades over, nothing
-// loading, every form updated and laid out — allocates nothing on the heap. This program's
-// operator new counts allocations.
+// loading, every form updated and laid out — allocates nothing on the heap.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 
 #include "engine/core/paths.h"
@@ -23,23 +21,7 @@
 #include "game/ui/game_ui_types.h"
 #include "game/ui/ugui_form.h"
 #include "game/ui/ui_extension.h"
-
-namespace {
-thread_local size_t t_allocations = 0;
-
-void* Allocate(std::size_t size) {
-  ++t_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/allocation_counter.h"
 
 namespace Kestrel::UI {
 namespace {
@@ -89,12 +71,12 @@ TEST(SteadyFrame, OpenGameFormsAllocateNothing) {
     ASSERT_NE(form, nullptr);
     carvex::UISystem::Of(world)->BuildDrawList(world);
 
-    const size_t before = t_allocations;
+    carvex::testing::AllocationScope allocations;
     for (int i = 0; i < 60; ++i) {
       world.Step(1.0 / 60.0);
       carvex::UISystem::Of(world)->BuildDrawList(world);
     }
-    EXPECT_EQ(t_allocations - before, 0u);
+    EXPECT_EQ(allocations.Count(), 0u);
     EXPECT_GE(static_cast<TickingForm*>(form)->ticks, 60);
   }
   GameEntry::Clear();
