@@ -35,7 +35,8 @@ Material* MeshRenderer::MaterialInstance(size_t index) {
                      materials_.size(), " materials"));
     return nullptr;
   }
-  if (!instances_[index]) {
+  if (instances_.size() < materials_.size()) instances_.resize(materials_.size());
+  if (!IsInstanced(index)) {
     instances_[index] = materials_[index] ? std::make_shared<Material>(*materials_[index])
                                           : std::make_shared<Material>();
     materials_[index] = instances_[index];
@@ -44,7 +45,8 @@ Material* MeshRenderer::MaterialInstance(size_t index) {
 }
 
 bool MeshRenderer::IsInstanced(size_t index) const {
-  return index < instances_.size() && instances_[index] != nullptr;
+  return index < instances_.size() && index < materials_.size() && instances_[index] &&
+         instances_[index] == materials_[index];
 }
 
 }  // namespace carvex

@@ -15,6 +15,9 @@
 
 namespace carvex {
 
+template <typename C>
+class Fields;
+
 class MeshRenderer : public Component {
  public:
   using MaterialList = std::vector<std::shared_ptr<const Material>>;
@@ -42,10 +45,15 @@ class MeshRenderer : public Component {
   /// True once MaterialInstance has made this renderer's own copy of `index`.
   bool IsInstanced(size_t index) const;
 
+  /// Describes the field "materials" for templates and scenes (see mesh_types.h).
+  static void DescribeFields(Fields<MeshRenderer>& f);
+
  private:
   std::shared_ptr<const Mesh> mesh_;
   MaterialList materials_;
-  std::vector<std::shared_ptr<Material>> instances_;  ///< parallel to materials_, null if shared
+  /// This renderer's copies, by material index; an entry counts only while materials_ still
+  /// holds it (a list read from a file replaces materials_ and so drops every instance).
+  std::vector<std::shared_ptr<Material>> instances_;
 };
 
 }  // namespace carvex

@@ -3,6 +3,8 @@
 #include "engine/serial/component_types.h"
 #include "game/frame/builtin_data_component.h"
 #include "game/frame/game_entry.h"
+#include "game/gameplay/gameplay_types.h"
+#include "game/gameplay/level_types.h"
 #include "game/services/ad_manager.h"
 #include "game/services/main_thread_dispatcher.h"
 #include "game/services/quality_manager.h"
@@ -19,6 +21,8 @@ void RegisterGameTypes(carvex::ComponentTypes& types) {
   types.Register<Common::MainThreadDispatcher>("MainThreadDispatcher");
   types.Register<::QualityManager>("QualityManager");
   UI::RegisterGameUITypes(types);
+  ::RegisterGameplayTypes(types);
+  ::RegisterTargetAndLevelTypes(types);
 }
 
 }  // namespace Kestrel
