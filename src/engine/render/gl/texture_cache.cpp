@@ -1,0 +1,163 @@
+#include "engine/render/gl/texture_cache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/paths.h"
+
+namespace carvex::gl {
+namespace {
+
+// Fully transparent texels usually hold black; filtering would mix that black into the edges
+// of what is visible, and an opaque surface showing such a texel would show black. Give every
+// transparent texel the colour of the nearest visible ones, one ring of texels at a time.
+void BleedIntoTransparent(std::vector<uint8_t>& rgba, int width, int height) {
+  const size_t count = static_cast<size_t>(width) * height;
+  std::vector<uint8_t> state(count);  // 0 unknown, 1 queued, 2 known
+  std::vector<uint32_t> ring, next;
+  std::vector<uint8_t> colours;
+  for (size_t i = 0; i < count; ++i) state[i] = rgba[i * 4 + 3] > 0 ? 2 : 0;
+  const auto enqueueNeighbours = [&](size_t i, std::vector<uint32_t>& out) {
+    const int x = static_cast<int>(i % width), y = static_cast<int>(i / width);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+        const size_t j = static_cast<size_t>(ny) * width + nx;
+        if (state[j] != 0) continue;
+        state[j] = 1;
+        out.push_back(static_cast<uint32_t>(j));
+      }
+  };
+  for (size_t i = 0; i < count; ++i)
+    if (state[i] == 2) enqueueNeighbours(i, ring);
+  while (!ring.empty()) {
+    colours.resize(ring.size() * 3);
+    for (size_t k = 0; k < ring.size(); ++k) {
+      const size_t i = ring[k];
+      const int x = static_cast<int>(i % width), y = static_cast<int>(i / width);
+      int sum[3] = {0, 0, 0}, n = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+          const size_t j = static_cast<size_t>(ny) * width + nx;
+          if (state[j] != 2) continue;
+          for (int c = 0; c < 3; ++c) sum[c] += rgba[j * 4 + c];
+          ++n;
+        }
+      for (int c = 0; c < 3; ++c) colours[k * 3 + c] = static_cast<uint8_t>(n ? sum[c] / n : 0);
+    }
+    next.clear();
+    for (size_t k = 0; k < ring.size(); ++k) {
+      const size_t i = ring[k];
+      for (int c = 0; c < 3; ++c) rgba[i * 4 + c] = colours[k * 3 + c];
+      state[i] = 2;
+    }
+    for (uint32_t i : ring) enqueueNeighbours(i, next);
+    ring.swap(next);
+  }
+}
+
+GLuint Upload(const uint8_t* rgba, int width, int height, bool mipmaps) {
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return id;
+}
+
+}  // namespace
+
+TextureCache::Entry TextureCache::Load(const std::string& assetPath) const {
+  Entry e;
+  const std::string file = Paths::ResolveAsset(assetPath);
+  SDL_Surface* loaded = IMG_Load(file.c_str());
+  if (!loaded) {
+    Log::Warning(Str("[render] texture ", assetPath, " cannot be loaded (", IMG_GetError(),
+                     "); it draws as plain white"));
+    e.failed = true;
+    return e;
+  }
+  SDL_Surface* rgbaSurface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!rgbaSurface || rgbaSurface->w <= 0 || rgbaSurface->h <= 0) {
+    Log::Warning(Str("[render] texture ", assetPath, " cannot be converted (", SDL_GetError(),
+                     "); it draws as plain white"));
+    if (rgbaSurface) SDL_FreeSurface(rgbaSurface);
+    e.failed = true;
+    return e;
+  }
+  const int w = rgbaSurface->w, h = rgbaSurface->h;
+  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+  SDL_LockSurface(rgbaSurface);
+  // Bottom row first: texture coordinates start at the bottom-left.
+  for (int y = 0; y < h; ++y)
+    std::memcpy(pixels.data() + static_cast<size_t>(h - 1 - y) * w * 4,
+                static_cast<const uint8_t*>(rgbaSurface->pixels) +
+                    static_cast<size_t>(y) * rgbaSurface->pitch,
+                static_cast<size_t>(w) * 4);
+  SDL_UnlockSurface(rgbaSurface);
+  SDL_FreeSurface(rgbaSurface);
+  BleedIntoTransparent(pixels, w, h);
+  e.id = Upload(pixels.data(), w, h, true);
+  e.width = w;
+  e.height = h;
+  return e;
+}
+
+GLuint TextureCache::Get(std::string_view assetPath) {
+  if (assetPath.empty()) return White();
+  auto it = entries_.find(assetPath);
+  if (it == entries_.end()) {
+    std::string key(assetPath);
+    Entry e = Load(key);
+    it = entries_.emplace(std::move(key), e).first;
+  } else if (!it->second.id && !it->second.failed) {
+    it->second = Load(it->first);  // dropped by Release: load again
+  }
+  return it->second.failed ? White() : it->second.id;
+}
+
+GLuint TextureCache::White() {
+  if (!white_) {
+    const uint8_t texel[4] = {255, 255, 255, 255};
+    white_ = Upload(texel, 1, 1, false);
+  }
+  return white_;
+}
+
+Vec2 TextureCache::Size(std::string_view assetPath) const {
+  auto it = entries_.find(assetPath);
+  if (it == entries_.end() || !it->second.id) return Vec2(0.0f);
+  return Vec2(static_cast<float>(it->second.width), static_cast<float>(it->second.height));
+}
+
+size_t TextureCache::LoadedCount() const {
+  size_t n = 0;
+  for (const auto& [path, e] : entries_) n += e.id != 0;
+  return n;
+}
+
+void TextureCache::Release(bool deleteGl) {
+  for (auto& [path, e] : entries_) {
+    if (deleteGl && e.id) glDeleteTextures(1, &e.id);
+    e.id = 0;
+  }
+  if (deleteGl && white_) glDeleteTextures(1, &white_);
+  white_ = 0;
+}
+
+}  // namespace carvex::gl

@@ -1,0 +1,51 @@
+#pragma once
+// TextureCache: GPU textures by asset path, decoded from PNG with SDL2_image on first use and
+// kept until Release. Paths resolve through Paths::ResolveAsset. A texture that cannot be
+// loaded is logged once and drawn as plain white, so a missing file never breaks a frame.
+// Rows are stored bottom-up, so texture coordinate (0, 0) is the image's bottom-left corner.
+// Internal to the GL renderer.
+
+#include <epoxy/gl.h>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/math/math.h"
+#include "engine/render/gl/string_hash.h"
+
+namespace carvex::gl {
+
+class TextureCache {
+ public:
+  TextureCache() = default;
+  ~TextureCache() { Release(true); }
+  TextureCache(const TextureCache&) = delete;
+  TextureCache& operator=(const TextureCache&) = delete;
+
+  /// The texture at `assetPath`; the white texture for an empty path or a failed load.
+  GLuint Get(std::string_view assetPath);
+  /// A 1 x 1 opaque white texture (what untextured surfaces sample).
+  GLuint White();
+  /// Size in texels of a loaded texture; (0, 0) when it is not loaded.
+  Vec2 Size(std::string_view assetPath) const;
+  /// Textures loaded so far (failed ones not counted).
+  size_t LoadedCount() const;
+
+  /// Forgets every GPU texture (deleting them unless the context is gone); they load again on
+  /// next use. Paths that failed stay failed.
+  void Release(bool deleteGl);
+
+ private:
+  struct Entry {
+    GLuint id = 0;
+    int width = 0, height = 0;
+    bool failed = false;
+  };
+  Entry Load(const std::string& assetPath) const;
+
+  std::unordered_map<std::string, Entry, StringHash, std::equal_to<>> entries_;
+  GLuint white_ = 0;
+};
+
+}  // namespace carvex::gl
