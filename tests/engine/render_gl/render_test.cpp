@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "alloc_counter.h"
+#include "support/allocation_counter.h"
 #include "engine/core/log.h"
 #include "engine/mesh/material.h"
 #include "engine/mesh/mesh_builder.h"
@@ -346,7 +346,7 @@ TEST(WindowRenderer, ASteadyFrameAllocatesNothing) {
   frame();
   testing::AllocationScope scope;
   for (int i = 0; i < 3; ++i) frame();
-  EXPECT_EQ(scope.Count(), 0);
+  EXPECT_EQ(scope.Count(), 0u);
 }
 
 TEST(WindowRenderer, AMissingTextureOrFontDrawsAndSaysSoOnce) {
