@@ -1,5 +1,6 @@
 #include "game/app/app.h"
 
+#include "game/app/ad_overlay_view.h"
 #include "game/app/vibration_shake.h"
 
 #include <chrono>
@@ -95,7 +96,10 @@ bool App::Boot() {
     host_ = ownHost_.get();
   }
   world.AddSystem<HostMessageSystem>(*host_);
-  if (auto* desktop = dynamic_cast<DesktopHost*>(host_)) world.AddSystem<VibrationShake>(*desktop);
+  if (auto* desktop = dynamic_cast<DesktopHost*>(host_)) {
+    world.AddSystem<VibrationShake>(*desktop);
+    world.AddSystem<AdOverlayView>(*desktop);
+  }
   world.SetInputSource(options_.input);
 
   RegisterAllTypes(ComponentTypes::Default());
