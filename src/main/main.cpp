@@ -1,6 +1,8 @@
 // The `carvex` executable: parses the options, picks the host and the input, boots the game
 // (the launch scene through carvex::App) and runs the frame loop. Every run is headless for now,
 // with a fixed frame delta so that a seed and an input script give the same run every time.
+// `--preview TEMPLATE` and `--preview-level N` add the content preview (game/app/preview_mode.h)
+// on top of the launch set-up.
 
 #include <cstdio>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "engine/scene/world.h"
 #include "framework/web/curl_web_transport.h"
 #include "game/app/app.h"
+#include "game/app/preview_mode.h"
 #include "main/options.h"
 
 namespace {
@@ -97,6 +100,15 @@ int main(int argc, char** argv) {
   if (!app.Boot()) {
     Trace::Close();
     return 1;
+  }
+  if (!options->previewTemplate.empty() || options->previewLevel > 0) {
+    PreviewOptions preview;
+    preview.tableTemplate = options->previewTemplate;
+    preview.level = options->previewLevel;
+    if (!StartPreview(app, std::move(preview))) {
+      Trace::Close();
+      return 1;
+    }
   }
   int64_t ran = app.Run(frames);
   Trace::Emit("run_end", {{"frames", world.GetTime().FrameCount()},

@@ -27,7 +27,12 @@ std::string HelpText() {
          "  --trace FILE       write one JSON line per game event to FILE\n"
          "  --host KIND        the host application: desktop (simulated ads) or jvm\n"
          "  --ads OUTCOME      desktop ads: success, fail or manual (default success)\n"
-         "  --classpath PATH   class path holding the host service class (--host jvm)\n";
+         "  --classpath PATH   class path holding the host service class (--host jvm)\n"
+         "  --preview TEMPLATE lay out one table template (asset path or name under\n"
+         "                     Assets/Project/Prefabs/) with the finish table after it\n"
+         "  --preview-level N  lay out level N (from 1) through the level builder\n"
+         "                     (in both previews a click, a tap or Space jumps; the last\n"
+         "                     preview option given wins)\n";
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
@@ -72,6 +77,23 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         return std::nullopt;
       }
       (host ? o.host : o.ads) = std::string(*v);
+    } else if (arg == "--preview") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      if (v->empty()) {
+        error = "--preview needs a table template";
+        return std::nullopt;
+      }
+      o.previewTemplate = std::string(*v);
+      o.previewLevel = 0;
+    } else if (arg == "--preview-level") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      if (!ParseNumber(*v, o.previewLevel) || o.previewLevel < 1) {
+        error = "--preview-level needs a level number from 1, not '" + std::string(*v) + "'";
+        return std::nullopt;
+      }
+      o.previewTemplate.clear();
     } else if (arg == "--classpath") {
       auto v = value(arg);
       if (!v) return std::nullopt;

@@ -20,6 +20,10 @@ struct Options {
   std::string host = "desktop";  ///< desktop | jvm
   std::string ads = "success";   ///< desktop host ad outcome: success | fail | manual
   std::string classPath;         ///< class path of the host service class (--host jvm)
+  /// `--preview TEMPLATE`: a table template to lay out alone (path or name); empty for none.
+  std::string previewTemplate;
+  /// `--preview-level N`: a level to lay out through the level builder, from 1; 0 for none.
+  int previewLevel = 0;
 };
 
 /// Parses argv. On a bad argument returns nothing and sets `error` to one line naming it.
