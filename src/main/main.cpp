@@ -1,6 +1,7 @@
-// The `carvex` executable: parses the options, picks the host and the input, boots the game
-// (the launch scene through carvex::App) and runs the frame loop. Every run is headless for now,
-// with a fixed frame delta so that a seed and an input script give the same run every time.
+// The `carvex` executable: parses the options, opens the window (or runs headless when asked or
+// when no display opens), picks the host and the input, boots the game (the launch scene through
+// carvex::App) and runs the frame loop. Headless runs step a fixed frame delta, so a seed and an
+// input script give the same run every time; so do windowed runs that count their frames.
 // `--preview TEMPLATE` and `--preview-level N` add the content preview (game/app/preview_mode.h)
 // on top of the launch set-up.
 
@@ -22,6 +23,11 @@
 #include "game/app/app.h"
 #include "game/app/preview_mode.h"
 #include "main/options.h"
+#include "main/windowed_run.h"
+#include "engine/audio/audio_device.h"
+#include "engine/platform/sdl/sdl_shell.h"
+#include "engine/render/gl/font_text_measurer.h"
+#include "engine/ui/ui_system.h"
 
 namespace {
 
@@ -49,7 +55,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options->seedGiven) Random::Global().Seed(options->seed);
-  Paths::SetPlatform(PlatformKind::Headless);
+
+  // The window first: the audio device and the platform kind depend on whether it opened.
+  std::unique_ptr<SdlShell> shell = OpenWindow(*options, error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "carvex: %s\n", error.c_str());
+    return 2;
+  }
+  Paths::SetPlatform(shell ? PlatformKind::LinuxDesktop : PlatformKind::Headless);
 
   std::optional<ScriptedInput> script;
   if (!options->script.empty()) {
@@ -87,6 +100,7 @@ int main(int argc, char** argv) {
   appOptions.hostBridge = host;
   appOptions.webTransport = std::make_unique<CurlWebTransport>();
   appOptions.input = script ? &*script : nullptr;
+  if (shell) appOptions.audioDevice = OpenWindowAudio();
   App app(std::move(appOptions));
 
   World& world = app.GetWorld();
@@ -95,12 +109,17 @@ int main(int argc, char** argv) {
     Trace::SetClock([&world] { return world.GetTime().FrameCount(); },
                     [&world] { return world.GetTime().Now(); });
   }
-  int64_t frames = options->frames >= 0 ? options->frames : kHeadlessDemoFrames;
-  Trace::Emit("run_start", {{"mode", "headless"}, {"frames", frames}, {"host", options->host}});
+  // A windowed run lasts until the window closes unless frames are counted.
+  int64_t frames = options->frames >= 0 ? options->frames : (shell ? -1 : kHeadlessDemoFrames);
+  const char* mode = shell ? "window" : "headless";
+  Trace::Emit("run_start", {{"mode", mode}, {"frames", frames}, {"host", options->host}});
   if (!app.Boot()) {
     Trace::Close();
     return 1;
   }
+  // Text is measured with the real font in every run, so headless runs wrap it as windows do.
+  std::unique_ptr<TextMeasurer> measurer = MakeFontMeasurer();
+  if (auto* ui = world.GetSystem<UISystem>()) ui->SetTextMeasurer(measurer.get());
   if (!options->previewTemplate.empty() || options->previewLevel > 0) {
     PreviewOptions preview;
     preview.tableTemplate = options->previewTemplate;
@@ -110,14 +129,16 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  int64_t ran = app.Run(frames);
+  int64_t ran = shell ? RunWindowed(app, *shell, frames, options->screenshot) : app.Run(frames);
+  if (!shell && !options->screenshot.empty())
+    Log::Warning("carvex: no window, so no screenshot was written to " + options->screenshot);
   Trace::Emit("run_end", {{"frames", world.GetTime().FrameCount()},
                           {"physics_steps", world.GetTime().PhysicsStepCount()}});
   Trace::Close();
 
-  std::printf("carvex: headless run of %lld frames, %.2f s game time, %llu physics steps, "
+  std::printf("carvex: %s run of %lld frames, %.2f s game time, %llu physics steps, "
               "%zu objects\n",
-              static_cast<long long>(ran), world.GetTime().Now(),
+              mode, static_cast<long long>(ran), world.GetTime().Now(),
               static_cast<unsigned long long>(world.GetTime().PhysicsStepCount()),
               world.ObjectCount());
   return 0;

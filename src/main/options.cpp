@@ -28,6 +28,10 @@ std::string HelpText() {
          "  --host KIND        the host application: desktop (simulated ads) or jvm\n"
          "  --ads OUTCOME      desktop ads: success, fail or manual (default success)\n"
          "  --classpath PATH   class path holding the host service class (--host jvm)\n"
+         "  --window WxH       window size in screen points (default 540x960)\n"
+         "  --fullscreen       start in full screen (F11 toggles)\n"
+         "  --screenshot FILE  after the run, write the last frame drawn as PNG\n"
+         "  --gl API           gl33 (default) or gles30\n"
          "  --preview TEMPLATE lay out one table template (asset path or name under\n"
          "                     Assets/Project/Prefabs/) with the finish table after it\n"
          "  --preview-level N  lay out level N (from 1) through the level builder\n"
@@ -50,6 +54,13 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       o.help = true;
     } else if (arg == "--headless") {
       o.headless = true;
+    } else if (arg == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (arg == "--window" || arg == "--screenshot" || arg == "--gl") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      std::string& target = arg == "--window" ? o.window : arg == "--screenshot" ? o.screenshot : o.gl;
+      target = std::string(*v);
     } else if (arg == "--frames") {
       auto v = value(arg);
       if (!v) return std::nullopt;

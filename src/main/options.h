@@ -20,6 +20,10 @@ struct Options {
   std::string host = "desktop";  ///< desktop | jvm
   std::string ads = "success";   ///< desktop host ad outcome: success | fail | manual
   std::string classPath;         ///< class path of the host service class (--host jvm)
+  std::string window;            ///< `--window WxH`: window size in screen points
+  bool fullscreen = false;
+  std::string screenshot;        ///< `--screenshot FILE`: PNG of the last frame drawn
+  std::string gl;                ///< `--gl gl33|gles30`: which GL the window asks for
   /// `--preview TEMPLATE`: a table template to lay out alone (path or name); empty for none.
   std::string previewTemplate;
   /// `--preview-level N`: a level to lay out through the level builder, from 1; 0 for none.

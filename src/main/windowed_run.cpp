@@ -1,0 +1,66 @@
+#include "main/windowed_run.h"
+
+#include "engine/audio/sdl/sdl_audio_device.h"
+#include "engine/core/log.h"
+#include "engine/platform/sdl/sdl_shell.h"
+#include "engine/render/gl/font_text_measurer.h"
+#include "game/app/app.h"
+#include "main/options.h"
+
+namespace carvex {
+
+std::unique_ptr<SdlShell> OpenWindow(const Options& options, std::string& error) {
+  if (options.headless) return nullptr;
+  ShellOptions so;
+  if (!options.window.empty()) {
+    std::optional<WindowSize> size = ParseWindowSize(options.window);
+    if (!size) {
+      error = "--window takes WIDTHxHEIGHT (64..16384), not '" + options.window + "'";
+      return nullptr;
+    }
+    so.width = size->width;
+    so.height = size->height;
+  }
+  so.fullscreen = options.fullscreen;
+  if (!options.gl.empty()) {
+    std::optional<GraphicsApi> api = ParseGraphicsApi(options.gl);
+    if (!api) {
+      error = "--gl takes gl33 or gles30, not '" + options.gl + "'";
+      return nullptr;
+    }
+    so.api = *api;
+  }
+  // A run that counts frames (tests, screenshots) steps by a fixed delta as fast as it can.
+  if (options.frames >= 0) {
+    so.fixedFrameDelta = 1.0 / 60.0;
+    so.frameRateLimit = 0;
+    so.vsync = false;
+  }
+  std::unique_ptr<SdlShell> shell = SdlShell::Open(so);
+  if (!shell) Log::Info("carvex: no display could be opened; running headless");
+  return shell;
+}
+
+std::unique_ptr<AudioDevice> OpenWindowAudio() {
+  auto device = std::make_unique<SdlAudioDevice>();
+  if (!device->Open()) return nullptr;
+  return device;
+}
+
+std::unique_ptr<TextMeasurer> MakeFontMeasurer() { return std::make_unique<FontTextMeasurer>(); }
+
+int64_t RunWindowed(App& app, SdlShell& shell, int64_t frames, const std::string& screenshot) {
+  World& world = app.GetWorld();
+  int64_t ran = 0;
+  while ((frames < 0 || ran < frames) && !app.QuitRequested()) {
+    if (!shell.Frame(world)) break;
+    ++ran;
+  }
+  if (!screenshot.empty()) {
+    if (shell.Screenshot(screenshot)) Log::Info("carvex: screenshot written to " + screenshot);
+    else Log::Error("carvex: cannot write the screenshot " + screenshot);
+  }
+  return ran;
+}
+
+}  // namespace carvex

@@ -1,0 +1,33 @@
+#pragma once
+// The windowed side of the executable: opening the desktop shell from the options, the audio
+// device that goes with it, and the frame loop that draws. Kept apart from main() so that the
+// headless path reads on its own.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace carvex {
+
+class App;
+class AudioDevice;
+class SdlShell;
+class TextMeasurer;
+struct Options;
+
+/// Opens the window the options ask for; nullptr (after one line saying why) when the run is to
+/// be headless: `--headless` given, or no display could be opened.
+std::unique_ptr<SdlShell> OpenWindow(const Options& options, std::string& error);
+
+/// The SDL_mixer device for a windowed run (falls back to SDL's silent driver when no sound card
+/// opens); nullptr when even that fails.
+std::unique_ptr<AudioDevice> OpenWindowAudio();
+
+/// Text measured with the real font, so headless runs wrap text exactly like windowed ones.
+std::unique_ptr<TextMeasurer> MakeFontMeasurer();
+
+/// Runs frames in the window (until it closes when `frames` is negative, or the game quits),
+/// then writes the last frame to `screenshot` when one is named. Returns the frames run.
+int64_t RunWindowed(App& app, SdlShell& shell, int64_t frames, const std::string& screenshot);
+
+}  // namespace carvex
