@@ -36,9 +36,8 @@ std::unique_ptr<SdlShell> OpenWindow(const Options& options, std::string& error)
     so.frameRateLimit = 0;
     so.vsync = false;
   }
-  std::unique_ptr<SdlShell> shell = SdlShell::Open(so);
-  if (!shell) Log::Info("carvex: no display could be opened; running headless");
-  return shell;
+  // Without a display the shell says so in its one line and the run goes on headless.
+  return SdlShell::Open(so);
 }
 
 std::unique_ptr<AudioDevice> OpenWindowAudio() {
