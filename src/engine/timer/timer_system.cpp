@@ -32,28 +32,6 @@ TimerSystem& TimerSystem::Of(World& world) {
 
 // --- Starting timers ----------------------------------------------------------------------------
 
-void TimerSystem::Bind(Binding& b, Object* target) {
-  b = Binding{};
-  if (!target) return;
-  b.bound = true;
-  b.target.Reset(target);
-  SceneObject* object = dynamic_cast<SceneObject*>(target);
-  if (!object)
-    if (auto* component = dynamic_cast<Component*>(target)) object = &component->GetObject();
-  if (object) {
-    b.object.Reset(object);
-    b.watchesObject = true;
-  }
-}
-
-bool TimerSystem::BindingAlive(const Binding& b) {
-  if (!b.bound) return true;
-  if (!b.target) return false;
-  if (!b.watchesObject) return true;
-  const SceneObject* object = b.object.Get();
-  return object && !object->IsDestroying();
-}
-
 Timer TimerSystem::Start(TimerDef def) {
   float duration = def.duration;
   if (!std::isfinite(duration) || duration < 0.0f) {
@@ -79,7 +57,7 @@ Timer TimerSystem::Start(TimerDef def) {
   r.startFrame = world_.GetTime().FrameCount();
   r.onComplete = std::move(def.onComplete);
   r.onUpdate = std::move(def.onUpdate);
-  Bind(r.owner, def.owner);
+  r.owner = OwnerWatch(def.owner);
   ++live_;
   active_.push_back({index, r.generation});
   return Timer(this, index, r.generation);
@@ -147,7 +125,7 @@ void TimerSystem::Animate(World& world, float dt, float realDt) {
     const Id id = active_[i];
     if (!Alive(id)) continue;
     Record& r = records_[id.index];
-    if (!BindingAlive(r.owner)) {
+    if (!r.owner.Alive()) {
       Release(id.index);
       continue;
     }
@@ -187,7 +165,7 @@ void TimerSystem::Fire(const Due& due) {
   if (!Alive(due.id)) return;
   Record& r = records_[due.id.index];
   if (r.paused) return;  // paused by an earlier action; the firing waits for Resume
-  if (!BindingAlive(r.owner)) {
+  if (!r.owner.Alive()) {
     Release(due.id.index);
     return;
   }

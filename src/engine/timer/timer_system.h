@@ -24,6 +24,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/scene/owner_watch.h"
 #include "engine/scene/ref.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world_system.h"
@@ -81,14 +82,6 @@ class TimerSystem final : public WorldSystem {
     uint32_t generation = 0;
   };
 
-  /// The object whose destruction ends a timer.
-  struct Binding {
-    Ref<Object> target;
-    Ref<SceneObject> object;  ///< the owner's scene object, to notice Destroy at once
-    bool bound = false;
-    bool watchesObject = false;
-  };
-
   struct Record {
     uint32_t generation = 1;
     bool used = false;
@@ -99,7 +92,7 @@ class TimerSystem final : public WorldSystem {
     uint64_t startFrame = 0;  ///< first counts in a later frame than this
     double elapsed = 0.0;     ///< seconds counted towards the next firing
     float duration = 0.0f;
-    Binding owner;
+    OwnerWatch owner;  ///< the object whose destruction ends it
     std::function<void()> onComplete;
     std::function<void(float, float)> onUpdate;
   };
@@ -112,8 +105,6 @@ class TimerSystem final : public WorldSystem {
     Id id;
   };
 
-  static void Bind(Binding& b, Object* target);
-  static bool BindingAlive(const Binding& b);
   bool Alive(Id id) const;
   Record* Find(const Timer& handle);
   const Record* Find(const Timer& handle) const;

@@ -41,28 +41,6 @@ TweenSystem& TweenSystem::Of(World& world) {
 
 // --- Making tweens ------------------------------------------------------------------------------
 
-void TweenSystem::Bind(Binding& b, Object* target) {
-  b = Binding{};
-  if (!target) return;
-  b.bound = true;
-  b.target.Reset(target);
-  SceneObject* object = dynamic_cast<SceneObject*>(target);
-  if (!object)
-    if (auto* component = dynamic_cast<Component*>(target)) object = &component->GetObject();
-  if (object) {
-    b.object.Reset(object);
-    b.watchesObject = true;
-  }
-}
-
-bool TweenSystem::BindingAlive(const Binding& b) {
-  if (!b.bound) return true;
-  if (!b.target) return false;
-  if (!b.watchesObject) return true;
-  const SceneObject* object = b.object.Get();
-  return object && !object->IsDestroying();
-}
-
 TweenSystem::Id TweenSystem::Allocate(Object* target, float duration, Ease ease) {
   uint32_t index;
   if (!free_.empty()) {
@@ -78,7 +56,7 @@ TweenSystem::Id TweenSystem::Allocate(Object* target, float duration, Ease ease)
   r.duration = UsableSeconds(duration, "duration");
   r.ease = ease;
   r.startFrame = world_.GetTime().FrameCount();
-  Bind(r.binding, target);
+  r.binding = OwnerWatch(target);
   ++live_;
   const Id id{index, r.generation};
   active_.push_back(id);
@@ -235,7 +213,7 @@ TweenSystem::Outcome TweenSystem::Evaluate(uint32_t index, double position) {
 TweenSystem::Outcome TweenSystem::EvaluateLeaf(uint32_t index, double position) {
   Record& r = records_[index];
   const uint32_t generation = r.generation;
-  if (!BindingAlive(r.binding)) return Outcome::Gone;
+  if (!r.binding.Alive()) return Outcome::Gone;
   if (position + kEpsilon < r.delay) return Outcome::Running;
   if (!r.started) {
     r.started = true;
@@ -268,7 +246,7 @@ TweenSystem::Outcome TweenSystem::EvaluateLeaf(uint32_t index, double position) 
 
 TweenSystem::Outcome TweenSystem::EvaluateSequence(uint32_t index, double position) {
   Record& r = records_[index];
-  if (!BindingAlive(r.binding)) return Outcome::Gone;
+  if (!r.binding.Alive()) return Outcome::Gone;
   if (position + kEpsilon < r.delay) return Outcome::Running;
   if (!r.started) {
     r.started = true;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/math/math.h"
+#include "engine/scene/owner_watch.h"
 #include "engine/scene/ref.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world_system.h"
@@ -102,14 +103,6 @@ class TweenSystem final : public WorldSystem {
     uint32_t generation = 0;
   };
 
-  /// The object whose destruction ends a tween.
-  struct Binding {
-    Ref<Object> target;
-    Ref<SceneObject> object;  ///< the target's scene object, to notice Destroy at once
-    bool bound = false;
-    bool watchesObject = false;
-  };
-
   enum class Outcome : uint8_t { Running, Finished, Gone };
 
   struct Record {
@@ -135,7 +128,7 @@ class TweenSystem final : public WorldSystem {
     float length = 0.0f;      ///< sequences: the cycle length taken when it started
     float minLength = 0.0f;   ///< sequences: the end reached by intervals
     Vec3 from{0.0f}, to{0.0f};
-    Binding binding;
+    OwnerWatch binding;  ///< the object whose destruction ends it
     TweenGetter<float> getFloat;
     TweenGetter<Vec2> getVec2;
     TweenGetter<Vec3> getVec3;
@@ -151,8 +144,6 @@ class TweenSystem final : public WorldSystem {
   Record* Find(const Tween& handle);
   const Record* Find(const Tween& handle) const;
   bool Alive(Id id) const;
-  static void Bind(Binding& b, Object* target);
-  static bool BindingAlive(const Binding& b);
   void Release(uint32_t index);
   void Recycle(uint32_t index);
   void Complete(uint32_t index);
