@@ -58,22 +58,28 @@ class CurlWebTransport::Worker {
     if (multi_) curl_multi_cleanup(multi_);
   }
 
-  void Begin(int serialId, std::string_view uri, std::span<const uint8_t> postData) {
+  void Begin(int serialId, std::string_view uri, std::span<const uint8_t> postData, Request request) {
     auto transfer = std::make_unique<Transfer>();
     transfer->id = serialId;
     transfer->uri.assign(uri);
     transfer->post.assign(postData.begin(), postData.end());
-    transfer->maxBytes = options_.maxResponseBytes;
+    transfer->maxBytes = request.maxBytes > 0 ? request.maxBytes : options_.maxResponseBytes;
+    transfer->stallTimeout = request.stallTimeout;
+    transfer->onProgress = std::move(request.onProgress);
+    std::function<void()> finished;
     {
       std::lock_guard lock(mutex_);
       active_.insert(serialId);
+      if (request.onFinished) onFinished_[serialId] = std::move(request.onFinished);
       if (!multi_) {
         done_[serialId] = WebResponse{false, {}, "the HTTP client could not start"};
-        return;
+        finished = TakeFinished(serialId);
+      } else {
+        incoming_.push_back(std::move(transfer));
       }
-      incoming_.push_back(std::move(transfer));
     }
-    curl_multi_wakeup(multi_);
+    if (finished) finished();
+    else curl_multi_wakeup(multi_);
   }
 
   bool Poll(int serialId, WebResponse& response) {
@@ -91,6 +97,7 @@ class CurlWebTransport::Worker {
       std::lock_guard lock(mutex_);
       if (active_.erase(serialId) == 0) return;
       done_.erase(serialId);
+      onFinished_.erase(serialId);
       const size_t before = incoming_.size();
       std::erase_if(incoming_, [&](const std::unique_ptr<Transfer>& t) { return t->id == serialId; });
       if (incoming_.size() != before || !multi_) return;
@@ -112,6 +119,8 @@ class CurlWebTransport::Worker {
     std::vector<uint8_t> post;
     std::vector<uint8_t> body;
     size_t maxBytes = 0;
+    float stallTimeout = 0.0f;
+    std::function<void(size_t)> onProgress;
     bool tooLarge = false;
     char error[CURL_ERROR_SIZE] = {};
   };
@@ -124,6 +133,7 @@ class CurlWebTransport::Worker {
       return 0;  // makes curl stop this transfer with a write error
     }
     transfer->body.insert(transfer->body.end(), data, data + bytes);
+    if (transfer->onProgress) transfer->onProgress(transfer->body.size());
     return bytes;
   }
 
@@ -141,6 +151,12 @@ class CurlWebTransport::Worker {
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);  // no SIGALRM from a worker thread
     curl_easy_setopt(e, CURLOPT_USERAGENT, options_.userAgent.c_str());
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    // A body announced larger than the limit fails before it arrives.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBytes));
+    if (t.stallTimeout > 0.0f) {
+      curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+      curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(t.stallTimeout + 0.5f)));
+    }
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Worker::Write);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
@@ -156,7 +172,8 @@ class CurlWebTransport::Worker {
   WebResponse Result(Transfer& t, CURLcode code) const {
     WebResponse response;
     if (code != CURLE_OK) {
-      if (t.tooLarge) response.errorMessage = Str("the response is larger than ", t.maxBytes, " bytes");
+      if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        response.errorMessage = Str("the response is larger than ", t.maxBytes, " bytes");
       else if (t.error[0] != '\0') response.errorMessage = Str(curl_easy_strerror(code), ": ", t.error);
       else response.errorMessage = curl_easy_strerror(code);
       return response;
@@ -173,8 +190,23 @@ class CurlWebTransport::Worker {
   }
 
   void Finish(int id, WebResponse response) {
-    std::lock_guard lock(mutex_);
-    if (active_.contains(id)) done_[id] = std::move(response);  // an aborted request stays quiet
+    std::function<void()> finished;
+    {
+      std::lock_guard lock(mutex_);
+      if (!active_.contains(id)) return;  // an aborted request stays quiet
+      done_[id] = std::move(response);
+      finished = TakeFinished(id);
+    }
+    if (finished) finished();
+  }
+
+  // Under mutex_.
+  std::function<void()> TakeFinished(int id) {
+    const auto it = onFinished_.find(id);
+    if (it == onFinished_.end()) return {};
+    std::function<void()> finished = std::move(it->second);
+    onFinished_.erase(it);
+    return finished;
   }
 
   void Remove(int id) {
@@ -232,6 +264,7 @@ class CurlWebTransport::Worker {
   std::vector<int> aborts_;                          ///< running ones to give up; under mutex_
   std::unordered_map<int, WebResponse> done_;        ///< finished, not yet polled; under mutex_
   std::unordered_set<int> active_;                   ///< begun, not yet polled or aborted; under mutex_
+  std::unordered_map<int, std::function<void()>> onFinished_;  ///< under mutex_
   bool stop_ = false;                                ///< under mutex_
   std::unordered_map<int, std::unique_ptr<Transfer>> running_;  ///< the thread's own
   std::thread thread_;
@@ -244,7 +277,11 @@ CurlWebTransport::CurlWebTransport(Options options) : worker_(std::make_unique<W
 CurlWebTransport::~CurlWebTransport() = default;
 
 void CurlWebTransport::Begin(int serialId, std::string_view uri, std::span<const uint8_t> postData) {
-  worker_->Begin(serialId, uri, postData);
+  worker_->Begin(serialId, uri, postData, Request{});
+}
+
+void CurlWebTransport::Begin(int serialId, std::string_view uri, Request request) {
+  worker_->Begin(serialId, uri, {}, std::move(request));
 }
 
 bool CurlWebTransport::Poll(int serialId, WebResponse& response) { return worker_->Poll(serialId, response); }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -32,6 +33,20 @@ class CurlWebTransport final : public WebTransport {
     std::string userAgent = "Carvex/0.1";
   };
 
+  /// What one transfer may do beyond the transport's options (downloads of known size).
+  struct Request {
+    /// A body larger than this fails (0: `maxResponseBytes`): one that announces more fails
+    /// before it arrives, one that sends more is cut off at the limit.
+    size_t maxBytes = 0;
+    /// On the worker thread, as bytes arrive: the body's bytes so far.
+    std::function<void(size_t received)> onProgress;
+    /// On the worker thread, once the transfer has finished and Poll will answer it. Not called
+    /// for an aborted transfer.
+    std::function<void()> onFinished;
+    /// Seconds without a byte arriving after which the transfer fails (0: no limit).
+    float stallTimeout = 0.0f;
+  };
+
   CurlWebTransport();
   explicit CurlWebTransport(Options options);
   /// Stops the worker; transfers still running are given up.
@@ -42,6 +57,8 @@ class CurlWebTransport final : public WebTransport {
   /// Hands the request to the worker: a GET, or a POST of `postData` when not empty. Only http
   /// and https addresses are fetched.
   void Begin(int serialId, std::string_view uri, std::span<const uint8_t> postData) override;
+  /// A GET of `uri` with the limits and reports of `request`. Callable from any thread.
+  void Begin(int serialId, std::string_view uri, Request request);
   /// True, with `response` filled, once the request has finished.
   bool Poll(int serialId, WebResponse& response) override;
   /// Gives the request up; it will not be polled again.
