@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include "engine/core/log.h"
@@ -12,6 +13,8 @@ namespace {
 std::string g_assetRoot = ".";
 std::string g_dataDir;
 PlatformKind g_platform = PlatformKind::LinuxDesktop;
+std::mutex g_overrideMutex;
+std::shared_ptr<const Paths::AssetOverrides> g_overrides;  // under g_overrideMutex
 
 std::string DefaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/carvex";
@@ -27,7 +30,21 @@ void Paths::SetAssetRoot(std::string root) { g_assetRoot = root.empty() ? "." : 
 
 std::string Paths::ResolveAsset(const std::string& assetPath) {
   if (!assetPath.empty() && assetPath.front() == '/') return assetPath;
+  if (std::shared_ptr<const AssetOverrides> overrides = GetAssetOverrides()) {
+    if (const auto it = overrides->find(assetPath); it != overrides->end()) return it->second;
+  }
   return g_assetRoot + "/" + assetPath;
+}
+
+void Paths::SetAssetOverrides(std::shared_ptr<const AssetOverrides> overrides) {
+  if (overrides && overrides->empty()) overrides.reset();
+  std::lock_guard lock(g_overrideMutex);
+  g_overrides = std::move(overrides);
+}
+
+std::shared_ptr<const Paths::AssetOverrides> Paths::GetAssetOverrides() {
+  std::lock_guard lock(g_overrideMutex);
+  return g_overrides;
 }
 
 const std::string& Paths::DataDir() {

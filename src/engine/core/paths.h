@@ -1,7 +1,9 @@
 #pragma once
 // Where the game reads its assets and writes its data, and which platform it runs on.
 
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace carvex {
 
@@ -13,8 +15,16 @@ class Paths {
   /// "Assets/". Defaults to the working directory.
   static const std::string& AssetRoot();
   static void SetAssetRoot(std::string root);
-  /// Resolves an asset path against the asset root.
+  /// Resolves an asset path: the downloaded copy when one overrides it, else against the asset
+  /// root. Thread-safe.
   static std::string ResolveAsset(const std::string& assetPath);
+
+  /// Asset path -> file that stands in for the packaged copy (downloaded resources in the
+  /// writable folder). Replaced as a whole, so a lookup sees either the old or the new set;
+  /// nullptr or an empty map resolves everything against the asset root again.
+  using AssetOverrides = std::unordered_map<std::string, std::string>;
+  static void SetAssetOverrides(std::shared_ptr<const AssetOverrides> overrides);
+  static std::shared_ptr<const AssetOverrides> GetAssetOverrides();
 
   /// Writable data folder: `--data-dir`, else $XDG_DATA_HOME/carvex, else ~/.local/share/carvex.
   /// Created on first use.

@@ -1,7 +1,7 @@
 #pragma once
 // DownloadService: the download speed shown while resources update. Downloaders report the bytes
-// they receive; the speed is measured over one second of real time. Nothing downloads yet, so the
-// speed stays 0.
+// they receive (HttpResourceUpdater does, once a frame); the speed is measured over one second of
+// real time.
 
 #include <atomic>
 #include <cstdint>

@@ -1,0 +1,180 @@
+#include "framework/resource/installed_resources.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+#include <unordered_set>
+
+#include "engine/core/log.h"
+#include "framework/resource/resource_codec.h"
+
+namespace carvex {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* kListName = "VersionList.dat";
+constexpr size_t kMaxListBytes = 64u << 20;
+
+std::string Errno(const char* what, const fs::path& path) { return Str(what, " '", path.string(), "': ", std::strerror(errno)); }
+
+bool SyncFolder(const fs::path& folder, std::string& why) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    why = Errno("cannot open the folder", folder);
+    return false;
+  }
+  const bool ok = ::fsync(fd) == 0;
+  if (!ok) why = Errno("cannot sync the folder", folder);
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const fs::path& path, std::span<const uint8_t> bytes, std::string& why) {
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  if (ec) {
+    why = Str("cannot create '", path.parent_path().string(), "': ", ec.message());
+    return false;
+  }
+  fs::path part = path;
+  part += ".part";
+  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    why = Errno("cannot create", part);
+    return false;
+  }
+  size_t at = 0;
+  while (at < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      why = Errno("cannot write", part);
+      ::close(fd);
+      ::unlink(part.c_str());
+      return false;
+    }
+    at += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) {
+    why = Errno("cannot sync", part);
+    ::close(fd);
+    ::unlink(part.c_str());
+    return false;
+  }
+  ::close(fd);
+  if (::rename(part.c_str(), path.c_str()) != 0) {
+    why = Errno("cannot rename into", path);
+    ::unlink(part.c_str());
+    return false;
+  }
+  return SyncFolder(path.parent_path(), why);
+}
+
+bool ReadWholeFile(const fs::path& path, size_t maxBytes, std::vector<uint8_t>& out, std::string& why) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) {
+    why = Str("cannot open '", path.string(), "'");
+    return false;
+  }
+  const std::streamoff size = in.tellg();
+  if (size < 0 || static_cast<uint64_t>(size) > maxBytes) {
+    why = Str("'", path.string(), "' is larger than ", maxBytes, " bytes");
+    return false;
+  }
+  out.resize(static_cast<size_t>(size));
+  in.seekg(0);
+  if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
+    why = Str("cannot read '", path.string(), "'");
+    return false;
+  }
+  return true;
+}
+
+InstalledResources::InstalledResources(fs::path root) : root_(std::move(root)) {}
+
+fs::path InstalledResources::StoredPath(const VersionListEntry& entry) const {
+  // The name was checked (IsSafeResourceName): plain relative parts, so this stays below root_.
+  return root_ / (entry.name + "." + Hex32(entry.hashCode));
+}
+
+bool InstalledResources::HasStored(const VersionListEntry& entry, bool checkHash) const {
+  const fs::path path = StoredPath(entry);
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) != entry.length || ec) return false;
+  if (!checkHash) return true;
+  std::vector<uint8_t> bytes;
+  std::string why;
+  return ReadWholeFile(path, entry.length, bytes, why) && Crc32(bytes) == entry.hashCode;
+}
+
+std::optional<VersionList> InstalledResources::Load(std::string& why) const {
+  why.clear();
+  const fs::path listPath = root_ / kListName;
+  std::error_code ec;
+  if (!fs::exists(listPath, ec)) return std::nullopt;
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(listPath, kMaxListBytes, bytes, why)) return std::nullopt;
+  VersionListParse parsed = ParseVersionList(bytes);
+  if (!parsed.list) {
+    why = Str("the installed version list does not read: ", parsed.error);
+    return std::nullopt;
+  }
+  for (const VersionListEntry& entry : parsed.list->resources) {
+    if (!HasStored(entry, /*checkHash=*/false)) {
+      why = Str("the installed resource '", entry.name, "' is missing or has the wrong length");
+      return std::nullopt;
+    }
+  }
+  return std::move(parsed.list);
+}
+
+bool InstalledResources::Store(const VersionListEntry& entry, std::span<const uint8_t> bytes, std::string& why) const {
+  return WriteFileAtomically(StoredPath(entry), bytes, why);
+}
+
+bool InstalledResources::Commit(const VersionList& list, std::string& why) const {
+  return WriteFileAtomically(root_ / kListName, WriteVersionList(list), why);
+}
+
+void InstalledResources::Forget() const {
+  std::error_code ec;
+  fs::remove(root_ / kListName, ec);
+}
+
+int InstalledResources::RemoveOthers(const VersionList* keep) const {
+  std::unordered_set<std::string> kept;
+  kept.insert((root_ / kListName).string());
+  if (keep)
+    for (const VersionListEntry& entry : keep->resources) kept.insert(StoredPath(entry).string());
+  int removed = 0;
+  std::error_code ec;
+  if (!fs::is_directory(root_, ec)) return 0;
+  std::vector<fs::path> files;
+  std::vector<fs::path> folders;
+  for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it->is_directory(ec)) folders.push_back(it->path());
+    else if (!kept.contains(it->path().string())) files.push_back(it->path());
+  }
+  for (const fs::path& file : files)
+    if (fs::remove(file, ec)) ++removed;
+  // Empty folders go too, deepest first.
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+    if (fs::is_empty(*it, ec)) fs::remove(*it, ec);
+  return removed;
+}
+
+std::shared_ptr<const Paths::AssetOverrides> InstalledResources::Overrides(const VersionList& list) const {
+  auto map = std::make_shared<Paths::AssetOverrides>();
+  for (const VersionListEntry& entry : list.resources) (*map)[entry.name] = StoredPath(entry).string();
+  return map;
+}
+
+}  // namespace carvex

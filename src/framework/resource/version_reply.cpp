@@ -1,0 +1,95 @@
+#include "framework/resource/version_reply.h"
+
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+
+namespace carvex {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Reads one member; false with `error` set when it is there but unfit, or missing and required.
+bool ReadInt(const Json& object, const char* key, bool required, int32_t& out, std::string& error) {
+  const auto it = object.find(key);
+  if (it == object.end()) {
+    if (required) error = Str("\"", key, "\" is missing");
+    return !required;
+  }
+  if (!it->is_number_integer()) {
+    error = Str("\"", key, "\" is not an integer");
+    return false;
+  }
+  // Hash codes are written as signed 32-bit values; accept their unsigned spelling too.
+  if (it->is_number_unsigned()) {
+    const uint64_t v = it->get<uint64_t>();
+    if (v > std::numeric_limits<uint32_t>::max()) {
+      error = Str("\"", key, "\" does not fit in 32 bits");
+      return false;
+    }
+    out = static_cast<int32_t>(static_cast<uint32_t>(v));
+    return true;
+  }
+  const int64_t v = it->get<int64_t>();
+  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+    error = Str("\"", key, "\" does not fit in 32 bits");
+    return false;
+  }
+  out = static_cast<int32_t>(v);
+  return true;
+}
+
+bool ReadString(const Json& object, const char* key, bool required, std::string& out, std::string& error) {
+  const auto it = object.find(key);
+  if (it == object.end()) {
+    if (required) error = Str("\"", key, "\" is missing");
+    return !required;
+  }
+  if (!it->is_string()) {
+    error = Str("\"", key, "\" is not a string");
+    return false;
+  }
+  out = it->get<std::string>();
+  return true;
+}
+
+}  // namespace
+
+VersionReplyParse ParseVersionReply(std::span<const uint8_t> bytes) {
+  Json json = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
+  if (json.is_discarded()) return {std::nullopt, "the reply is not JSON"};
+  if (!json.is_object()) return {std::nullopt, "the reply is not a JSON object"};
+  VersionReply r;
+  std::string error;
+  if (const auto it = json.find("ForceUpdateGame"); it != json.end()) {
+    if (!it->is_boolean()) return {std::nullopt, "\"ForceUpdateGame\" is not true or false"};
+    r.ForceUpdateGame = it->get<bool>();
+  }
+  const bool ok = ReadString(json, "LatestGameVersion", false, r.LatestGameVersion, error) &&
+                  ReadInt(json, "InternalGameVersion", false, r.InternalGameVersion, error) &&
+                  ReadInt(json, "InternalResourceVersion", true, r.InternalResourceVersion, error) &&
+                  ReadString(json, "UpdatePrefixUri", true, r.UpdatePrefixUri, error) &&
+                  ReadInt(json, "VersionListLength", true, r.VersionListLength, error) &&
+                  ReadInt(json, "VersionListHashCode", true, r.VersionListHashCode, error) &&
+                  ReadInt(json, "VersionListZipLength", true, r.VersionListZipLength, error) &&
+                  ReadInt(json, "VersionListZipHashCode", true, r.VersionListZipHashCode, error);
+  if (!ok) return {std::nullopt, error};
+  return {std::move(r), {}};
+}
+
+std::string WriteVersionReply(const VersionReply& r) {
+  Json json;
+  json["ForceUpdateGame"] = r.ForceUpdateGame;
+  json["LatestGameVersion"] = r.LatestGameVersion;
+  json["InternalGameVersion"] = r.InternalGameVersion;
+  json["InternalResourceVersion"] = r.InternalResourceVersion;
+  json["UpdatePrefixUri"] = r.UpdatePrefixUri;
+  json["VersionListLength"] = r.VersionListLength;
+  json["VersionListHashCode"] = r.VersionListHashCode;
+  json["VersionListZipLength"] = r.VersionListZipLength;
+  json["VersionListZipHashCode"] = r.VersionListZipHashCode;
+  return json.dump(2) + "\n";
+}
+
+}  // namespace carvex
