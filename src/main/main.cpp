@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
   appOptions.frameDelta = kHeadlessFrameDelta;
   appOptions.hostBridge = host;
   appOptions.webTransport = std::make_unique<CurlWebTransport>();
+  appOptions.updateUrl = options->updateUrl;
   appOptions.input = script ? &*script : nullptr;
   if (shell) appOptions.audioDevice = OpenWindowAudio();
   App app(std::move(appOptions));

@@ -25,6 +25,8 @@ std::string HelpText() {
          "  --assets DIR       folder holding Assets/ (default: the working directory)\n"
          "  --script FILE      play timed input events from FILE\n"
          "  --trace FILE       write one JSON line per game event to FILE\n"
+         "  --update-url URL   check URL for resource updates ({0} becomes the platform,\n"
+         "                     \"Linux\"); without it the game uses only its own files\n"
          "  --host KIND        the host application: desktop (simulated ads) or jvm\n"
          "  --ads OUTCOME      desktop ads: success, fail or manual (default success)\n"
          "  --classpath PATH   class path holding the host service class (--host jvm)\n"
@@ -109,6 +111,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       auto v = value(arg);
       if (!v) return std::nullopt;
       o.classPath = std::string(*v);
+    } else if (arg == "--update-url") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      o.updateUrl = std::string(*v);
     } else if (arg == "--data-dir" || arg == "--assets" || arg == "--script" || arg == "--trace") {
       auto v = value(arg);
       if (!v) return std::nullopt;

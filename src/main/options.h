@@ -17,6 +17,7 @@ struct Options {
   std::string assets;
   std::string script;
   std::string trace;
+  std::string updateUrl;         ///< `--update-url URL`: version address; the game then checks for updates
   std::string host = "desktop";  ///< desktop | jvm
   std::string ads = "success";   ///< desktop host ad outcome: success | fail | manual
   std::string classPath;         ///< class path of the host service class (--host jvm)

@@ -20,14 +20,18 @@
 #include "engine/ui/ui_system.h"
 #include "framework/base/base_component.h"
 #include "framework/datatable/data_table_manager.h"
+#include "framework/misc/download_service.h"
 #include "framework/misc/web_request_service.h"
 #include "framework/registry/component_registry.h"
+#include "framework/resource/http_resource_updater.h"
+#include "framework/resource/resource_manager.h"
 #include "framework/setting/json_helper.h"
 #include "game/app/engine_types.h"
 #include "game/app/framework_types.h"
 #include "game/app/game_types.h"
 #include "game/app/launch_placeholder_procedure.h"
 #include "game/frame/build_info.h"
+#include "game/frame/builtin_data_component.h"
 #include "game/frame/game_entry.h"
 #include "game/frame/record_json_helper.h"
 #include "game/level/data_row_classes.h"
@@ -120,6 +124,7 @@ bool App::Boot() {
   // The data table manager builds the game's tables from the game's row classes.
   if (auto* tables = ComponentRegistry::Of(world).Get<DataTableManager>())
     tables->SetRowRegistry(&Kestrel::DataRowClasses());
+  if (!options_.updateUrl.empty()) InstallHttpUpdater();
   if (options_.webTransport) {
     if (auto* web = ComponentRegistry::Of(world).Get<WebRequestService>())
       web->SetTransport(std::move(options_.webTransport));
@@ -127,6 +132,27 @@ bool App::Boot() {
       Log::Warning("App: the launch scene has no web request service; the web transport is unused");
   }
   return true;
+}
+
+void App::InstallHttpUpdater() {
+  ComponentRegistry& registry = ComponentRegistry::Of(*world_);
+  auto* resources = registry.Get<ResourceManager>();
+  if (!resources) {
+    Log::Warning("App: the launch scene has no resource manager; --update-url is unused");
+    return;
+  }
+  HttpResourceUpdater::Options updater;
+  updater.readWritePath = Paths::DataDir();
+  if (auto* download = registry.Get<DownloadService>()) {
+    Ref<DownloadService> speed(download);
+    updater.onBytesReceived = [speed](int64_t bytes) {
+      if (DownloadService* service = speed.Get()) service->ReportBytes(bytes);
+    };
+  }
+  resources->resourceMode = ResourceMode::Updatable;
+  resources->SetUpdater(std::make_unique<HttpResourceUpdater>(std::move(updater)));
+  if (auto* builtin = registry.Get<Kestrel::BuiltinDataComponent>()) builtin->SetCheckVersionUrl(options_.updateUrl);
+  Log::Info(Str("App: resources are updatable; versions are checked at ", options_.updateUrl));
 }
 
 void App::Step() {

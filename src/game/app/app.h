@@ -43,6 +43,10 @@ struct AppOptions {
   /// How web requests are carried out (the executable passes CurlWebTransport); null: none, and
   /// every request fails with a message saying so (headless tests reach no network).
   std::unique_ptr<WebTransport> webTransport;
+  /// The version address (its "{0}" becomes the platform path): when set it replaces the build
+  /// information's CheckVersionUrl, the resources become updatable and HttpResourceUpdater
+  /// downloads into the data folder. Empty: single-package mode, as the launch scene says.
+  std::string updateUrl;
   /// Where input comes from each frame (not owned); null: none.
   InputSource* input = nullptr;
   /// The scene loaded at boot.
@@ -79,6 +83,8 @@ class App {
   Scene* LaunchScene() const { return launchScene_; }
 
  private:
+  void InstallHttpUpdater();
+
   AppOptions options_;
   std::unique_ptr<DesktopHost> ownHost_;  ///< declared before the world: it outlives it
   HostBridge* host_ = nullptr;

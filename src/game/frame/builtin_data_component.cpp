@@ -50,6 +50,12 @@ void BuiltinDataComponent::InitBuildInfo() {
     return;
   }
   m_BuildInfo = std::move(info);
+  if (!m_CheckVersionUrlOverride.empty()) m_BuildInfo->CheckVersionUrl = m_CheckVersionUrlOverride;
+}
+
+void BuiltinDataComponent::SetCheckVersionUrl(std::string url) {
+  m_CheckVersionUrlOverride = std::move(url);
+  if (m_BuildInfo && !m_CheckVersionUrlOverride.empty()) m_BuildInfo->CheckVersionUrl = m_CheckVersionUrlOverride;
 }
 
 }  // namespace Kestrel

@@ -37,6 +37,10 @@ class BuiltinDataComponent : public carvex::FrameworkComponent {
   /// with one log line. Called once by the launch procedure.
   void InitBuildInfo();
 
+  /// Replaces the build information's CheckVersionUrl (the executable's `--update-url`), now
+  /// and whenever InitBuildInfo reads the asset again. Empty keeps the asset's address.
+  void SetCheckVersionUrl(std::string url);
+
   /// Scene fields: "m_BuildInfoTextAsset", "loadingPage", "forceUpdatePopup".
   static void DescribeFields(carvex::Fields<BuiltinDataComponent>& f);
 
@@ -54,6 +58,7 @@ class BuiltinDataComponent : public carvex::FrameworkComponent {
   carvex::AssetRef<carvex::ObjectTemplate> loadingPage;
   carvex::AssetRef<carvex::ObjectTemplate> forceUpdatePopup;
   std::optional<Definition::BuildInfo> m_BuildInfo;
+  std::string m_CheckVersionUrlOverride;
 };
 
 }  // namespace Kestrel
