@@ -101,10 +101,11 @@ TEST(Content, FitsTheGame) {
     EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(), [](auto* s) { return s->shape == "lathe"; }))
         << model.Name() << " has no lathed handle";
   }
+  // The HUD's empty cut bar asks for the level-0 blade effect; the stronger two stay hidden.
   ASSERT_EQ(knife.EffectObjs.size(), 3u);
-  for (const auto& effect : knife.EffectObjs) {
-    ASSERT_NE(effect.Get(), nullptr);
-    EXPECT_FALSE(effect->ActiveSelf()) << effect->Name() << ": effects start hidden";
+  for (size_t i = 0; i < knife.EffectObjs.size(); ++i) {
+    ASSERT_NE(knife.EffectObjs[i].Get(), nullptr);
+    EXPECT_EQ(knife.EffectObjs[i]->ActiveSelf(), i == 0) << knife.EffectObjs[i]->Name();
   }
   const SceneObject& knifeObject = knife.GetObject();
   for (const char* part : {"Blade", "Handle"}) {

@@ -55,7 +55,8 @@ ContentRun::ContentRun(carvex::PreviewOptions preview) : dataDir_(FreshDataDir()
   }
   for (int i = 0; i < kMaxSetupFrames && !ready_; ++i) {
     app_->Step();
-    ready_ = preview_->GetStage() == carvex::PreviewMode::Stage::Playing && State() == GameState::Start;
+    ready_ = preview_->GetStage() == carvex::PreviewMode::Stage::Playing && State() == GameState::Start &&
+             preview_->HudOpen();
   }
   if (!ready_) ADD_FAILURE() << "the layout was not built within " << kMaxSetupFrames << " frames";
 }
@@ -75,7 +76,12 @@ void ContentRun::Step(int frames) {
   }
 }
 
-void ContentRun::Tap() { app_->GetWorld().GetInput().EnqueueTap(carvex::Vec2(270.0f, 480.0f)); }
+void ContentRun::Tap() {
+  // Where a thumb taps: the middle of the screen's width, 35 % of its height up from the bottom,
+  // inside the HUD's jump area below its buttons.
+  const carvex::Vec2 screen = app_->GetWorld().GetInput().ScreenSize();
+  app_->GetWorld().GetInput().EnqueueTap(carvex::Vec2(screen.x * 0.5f, screen.y * 0.35f));
+}
 
 void ContentRun::PressSpace() {
   carvex::Input& input = app_->GetWorld().GetInput();

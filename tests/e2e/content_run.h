@@ -48,12 +48,13 @@ class ContentRun {
   ContentRun(const ContentRun&) = delete;
   ContentRun& operator=(const ContentRun&) = delete;
 
-  /// True once the layout is built and the game state is Start.
+  /// True once the layout is built, the game state is Start and the HUD is open.
   bool Ready() const { return ready_; }
 
   /// Runs `frames` frames.
   void Step(int frames = 1);
-  /// A pointer tap in the middle of the screen, seen by the next frame.
+  /// A pointer tap in the HUD's jump area (half the width, 35 % of the height up from the
+  /// bottom), seen by the next frame.
   void Tap();
   /// Space pressed and released, seen by the next frame.
   void PressSpace();

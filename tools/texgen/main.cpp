@@ -459,6 +459,68 @@ void SkinIcon(Canvas& c, const SkinLook& k) {
          Hex(k.handle));
 }
 
+// A kitchen knife, white, pointing up and to the right: the HUD's knife badge.
+void KnifeIcon(Canvas& c) {
+  float s = c.W();
+  auto blade = Polygon({{s * 0.40f, s * 0.62f}, {s * 0.86f, s * 0.10f}, {s * 0.90f, s * 0.14f}, {s * 0.55f, s * 0.74f}});
+  auto guard = Segment(s * 0.33f, s * 0.56f, s * 0.58f, s * 0.80f, s * 0.045f);
+  auto handle = Segment(s * 0.16f, s * 0.88f, s * 0.40f, s * 0.66f, s * 0.075f);
+  c.Fill([=](float x, float y) { return std::min({blade(x, y), guard(x, y), handle(x, y)}); }, Hex(0xFFFFFF));
+}
+// A pointing hand for the tap hint: white with a dark outline, so it reads on the sky and on wood.
+void Hand(Canvas& c) {
+  float s = c.W();
+  auto finger = Segment(s * 0.44f, s * 0.14f, s * 0.44f, s * 0.52f, s * 0.085f);
+  auto palm = RoundRect(s * 0.30f, s * 0.44f, s * 0.80f, s * 0.90f, s * 0.14f);
+  auto knuckles = [=](float x, float y) {
+    float d = 1e9f;
+    for (int i = 0; i < 3; ++i) d = std::min(d, Segment(s * (0.56f + 0.10f * i), s * 0.42f, s * (0.56f + 0.10f * i), s * 0.56f, s * 0.07f)(x, y));
+    return d;
+  };
+  auto thumb = Segment(s * 0.22f, s * 0.52f, s * 0.36f, s * 0.68f, s * 0.075f);
+  auto shape = [=](float x, float y) { return std::min({finger(x, y), palm(x, y), knuckles(x, y), thumb(x, y)}); };
+  c.Fill([=](float x, float y) { return shape(x, y) - s * 0.035f; }, Hex(0x2B2440));
+  c.Fill(shape, Hex(0xFFFFFF));
+}
+// A soft ring that spreads under the hint's finger.
+void TapRing(Canvas& c) {
+  float s = c.W(), m = s / 2;
+  c.Fill(Ring(m, m, m * 0.78f, s * 0.06f), Hex(0xFFFFFF, 0.9f));
+  c.Fill(Circle(m, m, m * 0.70f), Hex(0xFFFFFF, 0.25f));
+}
+
+// --- Finish-table blocks: a face of a crate, its score written on it ---------------------------
+
+// "+1" in chunky strokes centred at (cx, cy), `h` tall.
+float PlusOne(float x, float y, float cx, float cy, float h) {
+  float w = h * 0.13f;
+  float px = cx - h * 0.34f;
+  float plus = std::min(Segment(px - h * 0.22f, cy, px + h * 0.22f, cy, w)(x, y),
+                        Segment(px, cy - h * 0.22f, px, cy + h * 0.22f, w)(x, y));
+  float ox = cx + h * 0.26f;
+  float one = std::min({Segment(ox, cy - h * 0.45f, ox, cy + h * 0.45f, w)(x, y),
+                        Segment(ox, cy - h * 0.45f, ox - h * 0.20f, cy - h * 0.28f, w)(x, y),
+                        Segment(ox - h * 0.20f, cy + h * 0.45f, ox + h * 0.20f, cy + h * 0.45f, w)(x, y)});
+  return std::min(plus, one);
+}
+void Block(Canvas& c, uint32_t face, uint32_t rim, uint32_t ink) {
+  float w = c.W(), h = c.H();
+  c.Fill(Everywhere(), Hex(rim));
+  float b = std::min(w, h) * 0.08f;
+  c.Fill(RoundRect(b, b, w - b, h - b, b * 0.8f), Hex(face));
+  // A coin on the left, the score on the right.
+  float ch = h - 4 * b;
+  float coinR = ch * 0.28f, cx = w * 0.25f, cy = h * 0.5f;
+  c.Fill(Circle(cx, cy, coinR), Hex(0xE09A1A));
+  c.Fill(Circle(cx, cy, coinR * 0.80f), Hex(0xFFC83D));
+  c.Fill(Ring(cx, cy, coinR * 0.58f, coinR * 0.07f), Hex(0xFFE27A));
+  auto score = [=](float x, float y) { return PlusOne(x, y, w * 0.66f, h * 0.5f, ch * 0.62f); };
+  c.Fill([=](float x, float y) { return score(x, y) - b * 0.45f; }, Hex(ink));
+  c.Fill(score, Hex(0xFFFFFF));
+}
+void Block0(Canvas& c) { Block(c, 0xFF8A65, 0xE0603E, 0x8C2F1A); }
+void Block1(Canvas& c) { Block(c, 0x7ED6A8, 0x45B07C, 0x1E6B47); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -498,6 +560,11 @@ int main(int argc, char** argv) {
   make("UI/Panel.png", 128, 128, Panel);
   make("UI/BarBack.png", 256, 32, BarBack);
   make("UI/BarFill.png", 256, 32, BarFill);
+  make("UI/Knife.png", 128, 128, KnifeIcon);
+  make("UI/Hand.png", 128, 128, Hand);
+  make("UI/TapRing.png", 128, 128, TapRing);
+  make("Blocks/Block0.png", 256, 256, Block0);
+  make("Blocks/Block1.png", 256, 128, Block1);
 
   const SkinLook skins[] = {
       {"KitchenKnife", 0xD9DEE3, 0xF4F7FA, 0x2F2F35, 0.07f, 0.46f, 0},

@@ -1,5 +1,6 @@
 #include "engine/ui/button.h"
 
+#include "engine/core/trace.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
@@ -65,6 +66,7 @@ void Button::OnDisabled() {
 }
 
 void Button::OnPointerClick(const PointerEvent& e) {
+  if (Trace::Enabled()) Trace::Emit("tap", {{"to", "button"}, {"button", Name()}});
   RunClick(e);
 }
 

@@ -12,6 +12,9 @@ enum class CanvasScaleMode {
   ConstantPixelSize,
   /// Scale from the reference resolution, matching its width, its height or a blend.
   ScaleWithScreenSize,
+  /// Scale from the reference resolution so that all of it fits: the smaller of the width and
+  /// the height scales (a portrait layout stays whole in a landscape window, and the other way).
+  Expand,
 };
 
 class CanvasScaler : public Component {

@@ -121,16 +121,30 @@ void Text::AppendDraw(DrawList& out, const DrawContext& ctx) const {
   const float vf = VerticalFactor(alignment);
   const float top = rect.min.y + vf * rect.size.y + (1.0f - vf) * total;
   const std::string_view all(text);
+  const bool outlined = outlineWidth > 0.0f && outlineColor.a > 0.0f;
+  // Eight copies around the text, in the outline colour, make the outline; the text goes on top.
+  static constexpr float kDirections[8][2] = {{1, 0},       {0.7071f, 0.7071f},  {0, 1},  {-0.7071f, 0.7071f},
+                                              {-1, 0},      {-0.7071f, -0.7071f}, {0, -1}, {0.7071f, -0.7071f}};
   for (size_t i = 0; i < lines.size(); ++i) {
     const TextLine& l = lines[i];
     if (l.end <= l.begin) continue;  // an empty line still takes its height
-    DrawCommand& c = BeginCommand(out, ctx, DrawKind::TextRun);
-    c.rect = {{rect.min.x, top - lineHeight * static_cast<float>(i + 1)},
-              {rect.size.x, lineHeight}};
-    c.text = all.substr(l.begin, l.end - l.begin);
-    c.font = font;
-    c.fontSize = fontSize;
-    c.alignment = alignment;
+    const Rect2 lineRect{{rect.min.x, top - lineHeight * static_cast<float>(i + 1)}, {rect.size.x, lineHeight}};
+    const std::string_view run = all.substr(l.begin, l.end - l.begin);
+    const int copies = outlined ? 8 : 0;
+    for (int k = 0; k <= copies; ++k) {
+      DrawCommand& c = BeginCommand(out, ctx, DrawKind::TextRun);
+      c.rect = lineRect;
+      if (k < copies) {
+        c.rect.min += Vec2(kDirections[k][0], kDirections[k][1]) * outlineWidth;
+        const Color own = c.color;
+        c.color = outlineColor;
+        c.color.a *= own.a;
+      }
+      c.text = run;
+      c.font = font;
+      c.fontSize = fontSize;
+      c.alignment = alignment;
+    }
   }
 }
 

@@ -35,6 +35,10 @@ class Text : public Graphic {
   bool wrap = true;
   /// Line height multiplier.
   float lineSpacing = 1.0f;
+  /// Width of an outline around the glyphs, canvas units; 0 for none. Its colour's alpha is
+  /// multiplied by the text colour's, so a fading text fades its outline too.
+  float outlineWidth = 0.0f;
+  Color outlineColor = Color(0.169f, 0.141f, 0.251f, 1.0f);
 
   void SetText(std::string value) { text = std::move(value); }
 

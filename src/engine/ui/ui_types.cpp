@@ -38,7 +38,8 @@ void RegisterUITypes(ComponentTypes& types) {
                                       {"TopToBottom", SliderDirection::TopToBottom}});
   RegisterEnumNames<CanvasScaleMode>(
       {{"ConstantPixelSize", CanvasScaleMode::ConstantPixelSize},
-       {"ScaleWithScreenSize", CanvasScaleMode::ScaleWithScreenSize}});
+       {"ScaleWithScreenSize", CanvasScaleMode::ScaleWithScreenSize},
+       {"Expand", CanvasScaleMode::Expand}});
   RegisterEnumNames<GridCorner>({{"UpperLeft", GridCorner::UpperLeft},
                                  {"UpperRight", GridCorner::UpperRight},
                                  {"LowerLeft", GridCorner::LowerLeft},
@@ -87,6 +88,8 @@ void RegisterUITypes(ComponentTypes& types) {
     f.Field("alignment", &Text::alignment);
     f.Field("wrap", &Text::wrap);
     f.Field("lineSpacing", &Text::lineSpacing);
+    f.Field("outlineWidth", &Text::outlineWidth);
+    f.Field("outlineColor", &Text::outlineColor);
   });
   // The value is private (it is kept clamped); this function is its friend.
   types.Register<Slider>("Slider", [value = &Slider::value_](Fields<Slider>& f) {

@@ -65,10 +65,11 @@ SceneObject& FormManager::EnsureInstanceRoot() {
   if (SceneObject* root = instanceRoot.Get()) return *root;
   if (SceneObject* root = ownRoot_.Get()) return *root;
   // A root canvas of its own, so that every group and form below lays out at the reference
-  // resolution and can sort itself among the other canvases.
+  // resolution and can sort itself among the other canvases. The whole reference canvas fits in
+  // any window, so a portrait form is never cut off in a landscape window.
   SceneObject& root = GetWorld().CreateObject("UI Form Instances", &GetObject());
   root.AddComponent<Canvas>();
-  root.AddComponent<CanvasScaler>();
+  root.AddComponent<CanvasScaler>().uiScaleMode = CanvasScaleMode::Expand;
   ownRoot_ = &root;
   return root;
 }

@@ -19,6 +19,9 @@
 #include "game/level/dr_level_map_info.h"
 #include "game/progress/game_events.h"
 #include "game/progress/player_service.h"
+#include "game/services/ad_manager.h"
+#include "game/ui/ui_extension.h"
+#include "framework/ui/form_manager.h"
 
 namespace carvex {
 
@@ -57,8 +60,10 @@ void PreviewMode::OnFrame(float dt) {
       EnterMainScene();
       return;
     case Stage::Playing: {
+      // Taps jump through the HUD's jump area; a tap here only starts the layout again after a
+      // win or a loss while no result form answers it.
       const Input& input = GetWorld().GetInput();
-      if (input.AnyPointerDown() || input.GetKeyDown("Space")) OnTap();
+      if (input.AnyPointerDown() || input.GetKeyDown("Space")) RestartAfterEnd();
       return;
     }
     case Stage::Failed:
@@ -109,6 +114,7 @@ void PreviewMode::EnterMainScene() {
     stage_ = Stage::Failed;
     return;
   }
+  OpenHud();
   stage_ = Stage::Playing;
   if (options.level > 0) {
     Log::Info(Str("Preview: level ", options.level, "; click, tap or press Space to jump"));
@@ -137,18 +143,28 @@ bool PreviewMode::LayOutTemplate() {
   return true;
 }
 
-void PreviewMode::OnTap() {
+void PreviewMode::OpenHud() {
+  // What the main procedure does once the main scene is in: the ad service, then the HUD.
+  if (AdManager* ad = GameEntry::Ad(); ad && !ad->Initialised()) ad->InitManager();
+  Kestrel::UI::UIExtension::OpenUI(GameEntry::UI(), kHudForm, "Middle", false, false, std::any(this));
+}
+
+bool PreviewMode::HudOpen() const {
+  return Kestrel::UI::UIExtension::GetUIForm(GameEntry::UI(), kHudForm, "Middle") != nullptr;
+}
+
+void PreviewMode::RestartAfterEnd() {
   GameMgr* mgr = GameMgr::Instance();
-  if (mgr && (mgr->_GameState == GameState::Win || mgr->_GameState == GameState::Lose)) {
-    if (MapMgr* map = mgr->_MapMgr.Get()) {
-      Log::Info(Str("Preview: ", GameStateName(mgr->_GameState), "; the layout starts again"));
-      map->RestartCurrentLevel();
-    }
-    return;
+  if (!mgr || (mgr->_GameState != GameState::Win && mgr->_GameState != GameState::Lose)) return;
+  carvex::FormManager* ui = GameEntry::UI();
+  for (const char* form : {"Game/WinForm", "Game/LoseForm"}) {
+    const std::string path = AssetUtil::GetUIFormAsset(form);
+    if (ui && (ui->HasUIForm(path) || ui->IsLoadingUIForm(path))) return;
   }
-  // What the HUD's jump area does: a new flight counts its cuts from zero.
-  PlayerService::Instance().ResetTempCutNumAdd();
-  GameEntry::Event()->Fire(this, KS::JumpClickDownEventArgs::Create({}));
+  if (MapMgr* map = mgr->_MapMgr.Get()) {
+    Log::Info(Str("Preview: ", GameStateName(mgr->_GameState), "; the layout starts again"));
+    map->RestartCurrentLevel();
+  }
 }
 
 PreviewMode* StartPreview(App& app, PreviewOptions options) {

@@ -3,8 +3,9 @@
 // levels and tables. Once the launch set-up is up it loads the four data tables, initialises the
 // saved progress, loads the main scene "Main" next to the launch scene and lays out either one
 // level through the level builder (`--preview-level N`) or a single table template followed by
-// the finish table (`--preview TEMPLATE`). A click, a tap or Space then fires the jump event, as
-// the HUD's jump area will; after a win or a loss the next one lays the same layout out again.
+// the finish table (`--preview TEMPLATE`), and opens the HUD "Game/GameForm" in "Middle" as the
+// main procedure does, so taps jump through the HUD's jump area. After a win or a loss, while no
+// result form is there to answer, a tap lays the same layout out again.
 //
 //   carvex::App app(options);
 //   app.Boot();
@@ -39,11 +40,13 @@ class PreviewMode : public Component {
   /// kTemplateDepth + kFinishAfter, as in a level of the builder's random layout.
   static constexpr float kTemplateDepth = 20.0f;
   static constexpr float kFinishAfter = 20.0f;
+  /// The HUD form the preview opens.
+  static constexpr const char* kHudForm = "Game/GameForm";
 
   enum class Stage {
     WaitingForEntry,  ///< the launch set-up has not filled GameEntry yet
     LoadingTables,    ///< the data tables are being read
-    Playing,          ///< the main scene is loaded and the layout built; taps jump
+    Playing,          ///< the main scene is loaded, the layout built and the HUD asked for
     Failed,           ///< something needed could not be loaded (logged); nothing is shown
   };
 
@@ -52,6 +55,8 @@ class PreviewMode : public Component {
   Stage GetStage() const { return stage_; }
   /// The loaded main scene, or nullptr before Playing.
   Scene* MainScene() const { return mainScene_; }
+  /// True once the HUD form is open (it loads in a later frame than the layout).
+  bool HudOpen() const;
   /// Asset path of the previewed table template (the option resolved), or empty.
   const std::string& TemplateAsset() const { return templateAsset_; }
 
@@ -60,7 +65,7 @@ class PreviewMode : public Component {
   static std::string ResolveTemplateAsset(const std::string& nameOrPath);
 
  protected:
-  /// Advances the set-up; while playing, turns clicks, taps and Space into jumps.
+  /// Advances the set-up; while playing, starts the layout again after its end (see above).
   void OnFrame(float dt) override;
 
  private:
@@ -70,7 +75,8 @@ class PreviewMode : public Component {
   /// The single-template layout: the level builder is kept from building its own level and is
   /// handed a one-row layout of the template instead.
   bool LayOutTemplate();
-  void OnTap();
+  void OpenHud();
+  void RestartAfterEnd();
 
   Stage stage_ = Stage::WaitingForEntry;
   Scene* mainScene_ = nullptr;

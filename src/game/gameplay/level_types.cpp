@@ -3,6 +3,8 @@
 #include "engine/mesh/mesh_types.h"
 #include "engine/serial/component_types.h"
 #include "engine/serial/enum_names.h"
+#include "game/gameplay/finish_table.h"
+#include "game/gameplay/finish_table_score_each.h"
 #include "game/gameplay/knife_target.h"
 #include "game/gameplay/knife_target_combo_first.h"
 #include "game/gameplay/knife_target_combo_last.h"
@@ -23,6 +25,8 @@ void RegisterTargetAndLevelTypes(carvex::ComponentTypes& types) {
   carvex::RegisterMeshTypes(types);
 
   types.Register<KnifeTarget>("KnifeTarget");
+  types.Register<FinishTable>("FinishTable");
+  types.Register<FinishTableScoreEach>("FinishTableScoreEach");
   types.Register<KnifeTargetComboFirst>("KnifeTargetComboFirst");
   types.Register<KnifeTargetComboLast>("KnifeTargetComboLast");
   types.Register<TargetRotator>("TargetRotator", [](carvex::Fields<TargetRotator>& f) {

@@ -71,8 +71,10 @@ void PlayerService::SetCoinNum(int num) {
     carvex::Log::Error(carvex::Str("PlayerService: SetCoinNum(", num, ") before InitData; not stored"));
     return;
   }
+  const int before = userData.CoinNum();
   userData.SetCoinNum(num);
   SaveUserData();
+  if (carvex::Trace::Enabled()) carvex::Trace::Emit("coins", {{"from", before}, {"to", num}});
 }
 
 void PlayerService::SaveUserData() {

@@ -1,0 +1,51 @@
+#include "game/ui/setting_form.h"
+
+#include "engine/core/log.h"
+#include "engine/core/trace.h"
+#include "engine/scene/scene_object.h"
+#include "engine/serial/fields.h"
+#include "framework/sound/sound_group.h"
+#include "framework/sound/sound_manager.h"
+#include "game/frame/game_entry.h"
+#include "game/progress/player_service.h"
+
+namespace {
+
+const char* BoolText(bool value) { return value ? "True" : "False"; }
+
+bool IsActive(const carvex::Ref<carvex::SceneObject>& object) {
+  const carvex::SceneObject* o = object.Get();
+  return o && o->ActiveSelf();
+}
+
+}  // namespace
+
+void SettingForm::DescribeFields(carvex::Fields<SettingForm>& f) {
+  f.Field("ObjMaskShake", &SettingForm::ObjMaskShake);
+  f.Field("ObjMaskVoice", &SettingForm::ObjMaskVoice);
+}
+
+void SettingForm::ClickShake() {
+  const bool shown = !IsActive(ObjMaskShake);
+  if (carvex::SceneObject* mask = ObjMaskShake.Get()) mask->SetActive(shown);
+  PlayerService::Instance().SetIsShaking(!shown);
+  carvex::Log::Info(carvex::Str("摇晃是否开启：", BoolText(!shown)));
+  if (carvex::Trace::Enabled()) carvex::Trace::Emit("setting", {{"vibration", !shown}});
+}
+
+void SettingForm::ClickVoice() {
+  const bool wasOff = IsActive(ObjMaskVoice);
+  if (carvex::SceneObject* mask = ObjMaskVoice.Get()) mask->SetActive(!wasOff);
+  const float volume = wasOff ? 1.0f : 0.0f;
+  // On the groups themselves, not through the stored settings: it lasts for this run only.
+  if (carvex::SoundManager* sound = Kestrel::GameEntry::Sound()) {
+    for (const char* name : {"Music", "Sound", "UISound"})
+      if (carvex::SoundGroup* group = sound->GetSoundGroup(name)) group->SetVolume(volume);
+  } else {
+    carvex::Log::Error("SettingForm: no sound manager; the sound toggle changes nothing");
+  }
+  carvex::Log::Info(carvex::Str("声音是否开启：", BoolText(wasOff)));
+  if (carvex::Trace::Enabled()) carvex::Trace::Emit("setting", {{"sound", wasOff}});
+}
+
+void SettingForm::ClickClose() { Close(true); }
