@@ -164,15 +164,18 @@ int RunTool(const std::string& self, int rounds, uint32_t seed) {
   WriteTree(tmp / "pkg", pkg);
   WriteTree(tmp / "src1", r1);
   WriteTree(tmp / "src2", r2);
+  VersionList list2;
   for (int v = 1; v <= 2; ++v) {
     PublishOptions publish;
     publish.assetRoot = tmp / ("src" + std::to_string(v));
     publish.outDir = tmp / ("rel" + std::to_string(v));
     publish.internalResourceVersion = v;
-    if (!PublishRelease(publish).ok) {
+    PublishResult published = PublishRelease(publish);
+    if (!published.ok) {
       std::fprintf(stderr, "update_kill_test: cannot publish release %d\n", v);
       return 1;
     }
+    if (v == 2) list2 = std::move(published.list);
   }
   test::UpdateServer server(tmp / "rel1");
   if (!server.Start()) return 1;
@@ -195,7 +198,7 @@ int RunTool(const std::string& self, int rounds, uint32_t seed) {
 
   std::mt19937 random(seed);
   std::uniform_real_distribution<double> when(0.0, full * 1.1);
-  int old = 0, fresh = 0, bad = 0;
+  int old = 0, fresh = 0, bad = 0, midway = 0;
   for (int round = 0; round < rounds; ++round) {
     const fs::path data = tmp / ("round" + std::to_string(round));
     fs::copy(tmp / "base", data, fs::copy_options::recursive);
@@ -204,8 +207,14 @@ int RunTool(const std::string& self, int rounds, uint32_t seed) {
     std::this_thread::sleep_for(std::chrono::duration<double>(delay));
     kill(pid, SIGKILL);
     WaitExit(pid);
+    // How far the update had got: release 2 files already stored under their final names.
+    int stored = 0;
+    const InstalledResources store(data / "Resources");
+    for (const VersionListEntry& entry : list2.resources)
+      if ((!r1.contains(entry.name) || r1.at(entry.name) != r2.at(entry.name)) && store.HasStored(entry, false)) ++stored;
     std::string why;
     const int held = InspectSet(data, tmp / "pkg", r1, r2, why);
+    if (held == 1 && stored > 0) ++midway;
     if (held == 0) {
       ++bad;
       std::printf("round %d: killed after %.3f s: UNUSABLE: %s\n", round, delay, why.c_str());
@@ -221,9 +230,9 @@ int RunTool(const std::string& self, int rounds, uint32_t seed) {
     }
     fs::remove_all(data);
   }
-  std::printf("update_kill_test: %d rounds, a full update takes %.3f s; after the kill %d held release 1, "
-              "%d release 2, %d were unusable\n",
-              rounds, full, old, fresh, bad);
+  std::printf("update_kill_test: %d rounds, a full update takes %.3f s; after the kill %d held release 1 "
+              "(%d of them with new files already stored), %d release 2, %d were unusable\n",
+              rounds, full, old, midway, fresh, bad);
   fs::remove_all(tmp);
   return bad == 0 ? 0 : 1;
 }

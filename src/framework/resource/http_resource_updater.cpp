@@ -328,6 +328,12 @@ void HttpResourceUpdater::DoUpdateResources(std::string prefix, ResourceUpdateRe
   std::vector<uint8_t> packed, bytes;
   for (const VersionListEntry& entry : toUpdate_) {
     const std::string uri = ResourceUri(prefix, entry);
+    if (store_.HasStored(entry, /*checkHash=*/true)) {
+      // Stored by an earlier try of this update that failed further on.
+      reporter.Started(entry.name, uri, 0, entry.compressedLength, 0);
+      reporter.Succeeded(entry.name, uri, entry.length, entry.compressedLength);
+      continue;
+    }
     const int retries = retryCount_.load();
     bool ok = false;
     for (int retry = 0; retry <= retries && !ok; ++retry) {

@@ -303,6 +303,35 @@ TEST_F(UpdateFixture, BrokenDownloadsAreRetriedRejectedAndNeverUsed) {
   EXPECT_EQ(Load("Assets/Project/Configs/b.txt"), "version 2 b");
 }
 
+TEST_F(UpdateFixture, ARetryOfTheUpdateKeepsTheFilesAlreadyCheckedAndFinishes) {
+  // The loading page's retry asks for the update again on the same updater.
+  Publish(1, {{"Assets/Project/Configs/a.txt", "version 1 a"}, {"Assets/Project/Configs/b.txt", "version 1 b"}});
+  test::UpdateServer::Switches dying;
+  dying.dyingResource = "Assets/Project/Configs/b.txt";
+  server->SetSwitches(dying);
+  Restart(/*retries=*/0);
+  const Chain failed = Run();
+  EXPECT_FALSE(failed.result);
+  EXPECT_EQ(failed.events, (std::vector<std::string>{"start a.txt 0", "ok a.txt", "start b.txt 0", "fail b.txt 0/0"}));
+  EXPECT_EQ(Load("Assets/Project/Configs/a.txt"), "packaged a");  // not before the whole set is there
+
+  server->SetSwitches({});
+  Chain retried;
+  seen = &retried;
+  bool finished = false;
+  resources.UpdateResources([&](std::string_view, bool result) {
+    finished = true;
+    retried.result = result;
+  });
+  StepUntil([&] { return finished; }, retried);
+  seen = nullptr;
+  EXPECT_TRUE(retried.result);
+  EXPECT_EQ(retried.events, (std::vector<std::string>{"start a.txt 0", "ok a.txt", "start b.txt 0", "ok b.txt"}));
+  EXPECT_EQ(server->RequestCount("Assets/Project/Configs/a.txt"), 1);
+  EXPECT_EQ(Load("Assets/Project/Configs/a.txt"), "version 1 a");
+  EXPECT_EQ(Load("Assets/Project/Configs/b.txt"), "version 1 b");
+}
+
 TEST_F(UpdateFixture, ListsNamingFilesOutsideTheWritableFolderAreRefused) {
   for (const char* name : {"../../x", "/tmp/carvex-update-escape"}) {
     SCOPED_TRACE(name);
