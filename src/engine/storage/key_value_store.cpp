@@ -3,20 +3,38 @@
 #include <sqlite3.h>
 
 #include <cassert>
+#include <condition_variable>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "engine/core/log.h"
 
 namespace carvex {
 namespace {
 
-// Another process (a second game instance, the sqlite3 tool) may hold a lock for a moment.
-constexpr int kBusyTimeoutMs = 2000;
+// Another process (a second game instance, the sqlite3 tool) may hold a lock. Opening waits a
+// little for it on the caller's thread; the writer waits a little per attempt and then tries again
+// later on its own, so a lock held for minutes never holds up a frame.
+constexpr int kOpenBusyTimeoutMs = 50;
+constexpr int kWriteBusyTimeoutMs = 50;
+constexpr auto kBusyRetryDelay = std::chrono::milliseconds(100);
+// A write that failed for another reason (full disk, I/O error) is tried again after this.
+constexpr auto kFailureRetryDelay = std::chrono::milliseconds(1000);
+// At shutdown the writer keeps trying a locked file for this long before it gives up.
+constexpr auto kShutdownPatience = std::chrono::milliseconds(1500);
+// Waking a sleeping thread costs the waker a system call and tens of microseconds on a busy core, so
+// a set never wakes the writer: the writer looks for changes on its own, every few milliseconds for
+// a while after a commit (the sets of a win come in a burst), then every 100 ms. A flush wakes it.
+constexpr auto kBusyPoll = std::chrono::milliseconds(4);
+constexpr auto kLinger = std::chrono::milliseconds(250);
+constexpr auto kIdlePoll = std::chrono::milliseconds(100);
 constexpr const char* kMemoryPath = ":memory:";
 
-enum class OpenStatus { Ok, Damaged, Failed };
+enum class OpenStatus { Ok, Damaged, Failed, ReadOnly };
 
 struct OpenResult {
   OpenStatus status = OpenStatus::Ok;
@@ -27,6 +45,29 @@ bool IsDamageCode(int rc) {
   const int primary = rc & 0xff;
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
 }
+
+bool IsBusyCode(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+using Value = KeyValueStore::Value;
+
+// Changes not yet committed: optionally "clear the table first", then the latest value of each key
+// (nothing = remove). Applied in one transaction, a batch takes the file from one state the caller
+// had to a later one, so the order of sets is kept without keeping every set.
+struct Batch {
+  bool clear = false;
+  std::map<std::string, std::optional<Value>, std::less<>> changes;
+
+  bool Empty() const { return !clear && changes.empty(); }
+  // Puts an older batch that could not be committed back under this newer one.
+  void TakeOlder(Batch&& older) {
+    if (clear) return;
+    clear = older.clear;
+    for (auto& [key, value] : older.changes) changes.try_emplace(key, std::move(value));
+  }
+};
 
 bool IsPlainIdentifier(std::string_view name) {
   if (name.empty()) return false;
@@ -55,22 +96,6 @@ int BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
                            SQLITE_STATIC);
 }
 
-// Resets a cached statement when the call that used it ends, whatever path it leaves by.
-class StatementUse {
- public:
-  explicit StatementUse(sqlite3_stmt* stmt) : stmt_(stmt) {}
-  ~StatementUse() {
-    if (!stmt_) return;
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-  }
-  StatementUse(const StatementUse&) = delete;
-  StatementUse& operator=(const StatementUse&) = delete;
-
- private:
-  sqlite3_stmt* stmt_;
-};
-
 std::string LocalTimestamp() {
   const std::time_t now = std::time(nullptr);
   std::tm parts{};
@@ -97,19 +122,35 @@ struct KeyValueStore::Impl {
   ValueColumn column = ValueColumn::Text;
   sqlite3* db = nullptr;
   bool inMemory = false;
+  bool readOnly = false;
 
-  sqlite3_stmt* get = nullptr;
-  sqlite3_stmt* has = nullptr;
+  // The values as the caller last set them; only the caller's thread touches this.
+  std::map<std::string, Value, std::less<>> values;
+
+  // Writer statements (prepared at open, used only by the writer thread afterwards).
   sqlite3_stmt* put = nullptr;
   sqlite3_stmt* remove = nullptr;
   sqlite3_stmt* clear = nullptr;
-  sqlite3_stmt* count = nullptr;
-  sqlite3_stmt* keys = nullptr;
 
-  ~Impl() { Close(); }
+  // Shared with the writer thread, under `mutex`.
+  std::mutex mutex;
+  std::condition_variable wake;      // the writer: new changes, a flush, shutdown
+  std::condition_variable progress;  // flushers: an attempt ended
+  Batch pending;
+  std::uint64_t requested = 0;       // changes handed over so far
+  std::uint64_t committed = 0;       // changes known to be in the file
+  std::uint64_t failedAttempts = 0;  // attempts that ended in an error
+  bool failing = false;              // the last attempt failed
+  bool stop = false;
+  std::thread writer;
+
+  ~Impl() {
+    StopWriter();
+    Close();
+  }
 
   void Close() {
-    for (sqlite3_stmt** stmt : {&get, &has, &put, &remove, &clear, &count, &keys}) {
+    for (sqlite3_stmt** stmt : {&put, &remove, &clear}) {
       sqlite3_finalize(*stmt);
       *stmt = nullptr;
     }
@@ -177,17 +218,44 @@ struct KeyValueStore::Impl {
     return sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
   }
 
-  int PrepareAll() {
+  int PrepareWriter() {
     const std::string t = "\"" + table + "\"";
     int rc = SQLITE_OK;
-    if (rc == SQLITE_OK) rc = Prepare("SELECT value FROM " + t + " WHERE key = ?1", get);
-    if (rc == SQLITE_OK) rc = Prepare("SELECT 1 FROM " + t + " WHERE key = ?1", has);
     if (rc == SQLITE_OK) rc = Prepare("INSERT OR REPLACE INTO " + t + "(key, value) VALUES (?1, ?2)", put);
     if (rc == SQLITE_OK) rc = Prepare("DELETE FROM " + t + " WHERE key = ?1", remove);
     if (rc == SQLITE_OK) rc = Prepare("DELETE FROM " + t, clear);
-    if (rc == SQLITE_OK) rc = Prepare("SELECT count(*) FROM " + t, count);
-    if (rc == SQLITE_OK) rc = Prepare("SELECT key FROM " + t + " ORDER BY key", keys);
     return rc;
+  }
+
+  // Reads every row into `values`.
+  int LoadAll() {
+    values.clear();
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, ("SELECT key, value FROM \"" + table + "\"").c_str(), -1, &stmt, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      std::string key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+      Value value;
+      switch (sqlite3_column_type(stmt, 1)) {
+        case SQLITE_INTEGER: value = static_cast<std::int64_t>(sqlite3_column_int64(stmt, 1)); break;
+        case SQLITE_FLOAT: value = sqlite3_column_double(stmt, 1); break;
+        case SQLITE_TEXT: {
+          const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+          value = std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 1)));
+          break;
+        }
+        case SQLITE_BLOB: {
+          const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, 1));
+          value = std::string(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 1)));
+          break;
+        }
+        default: break;
+      }
+      values.insert_or_assign(std::move(key), std::move(value));
+      rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
   }
 
   OpenResult Fail(int rc, std::string detail = {}) {
@@ -198,14 +266,14 @@ struct KeyValueStore::Impl {
     return result;
   }
 
-  // Opens `file`, checks it is an intact database with our table, then switches it to durable
-  // commits and prepares the statements.
+  // Opens `file` for writing, checks it is an intact database with our table, switches it to
+  // durable commits, loads its values and prepares the writer's statements. A file that opens but
+  // cannot be written is reported as ReadOnly, and nothing is loaded from it here.
   OpenResult TryOpen(const std::string& file) {
-    const bool memory = file == kMemoryPath;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return Fail(rc);
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
     // Until the file is known to be sound, closing must not fold its "-wal" into it or delete the
     // log: if it turns out damaged, both are moved aside untouched.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -216,6 +284,10 @@ struct KeyValueStore::Impl {
     rc = QueryText("PRAGMA quick_check", check);
     if (rc != SQLITE_OK) return Fail(rc);
     if (check != "ok") return Fail(SQLITE_CORRUPT, "integrity check: " + check);
+    if (sqlite3_db_readonly(db, "main") == 1) {
+      Close();
+      return {OpenStatus::ReadOnly, "the file is read-only"};
+    }
 
     Schema schema = Schema::Missing;
     std::string detail;
@@ -223,18 +295,16 @@ struct KeyValueStore::Impl {
     if (rc != SQLITE_OK) return Fail(rc);
     if (schema == Schema::Wrong) return Fail(SQLITE_CORRUPT, detail);
 
-    if (!memory) {
-      // Durability: WAL with synchronous=FULL syncs the log on every commit, so a set that returned
-      // survives a kill (the bytes are in the OS already) and a power loss (they are on the disk).
-      // NORMAL would only survive the kill; one sync per set is cheap for a handful of sets.
-      std::string mode;
-      rc = QueryText("PRAGMA journal_mode=WAL", mode);
-      if (rc != SQLITE_OK) return Fail(rc);
-      if (mode != "wal")
-        Log::Info(Str("storage: ", path, " stays in journal mode ", mode, " (no WAL on this file system)"));
-      rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-      if (rc != SQLITE_OK) return Fail(rc);
-    }
+    // Durability: WAL with synchronous=FULL syncs the log on every commit, so a flush that returned
+    // survives a kill (the bytes are in the OS already) and a power loss (they are on the disk).
+    // The syncs happen on the writer thread, so their cost never lands in a frame.
+    std::string mode;
+    rc = QueryText("PRAGMA journal_mode=WAL", mode);
+    if (rc != SQLITE_OK) return Fail(rc);
+    if (mode != "wal")
+      Log::Info(Str("storage: ", path, " stays in journal mode ", mode, " (no WAL on this file system)"));
+    rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return Fail(rc);
 
     if (schema == Schema::Missing) {
       const std::string create = "CREATE TABLE IF NOT EXISTS \"" + table + "\"(key TEXT PRIMARY KEY, value" +
@@ -242,11 +312,42 @@ struct KeyValueStore::Impl {
       rc = sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK) return Fail(rc);
     }
-    rc = PrepareAll();
+    rc = LoadAll();
+    if (rc != SQLITE_OK) return Fail(rc);
+    rc = PrepareWriter();
     if (rc != SQLITE_OK) return Fail(rc);
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    inMemory = memory;
     return {};
+  }
+
+  // Loads the values of a file that cannot be written: plainly read-only first (works when the
+  // WAL's side files exist or can be made), then as an immutable file (a read-only folder that
+  // holds only the database itself, as a clean exit leaves it).
+  OpenResult TryLoadReadOnly() {
+    OpenResult last;
+    const std::string uri = "file:" + path + "?immutable=1";
+    for (const auto& [name, flags] : {std::pair{path, SQLITE_OPEN_READONLY},
+                                      std::pair{uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI}}) {
+      int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+      if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
+        std::string check;
+        rc = QueryText("PRAGMA quick_check", check);
+        if (rc == SQLITE_OK && check != "ok") rc = SQLITE_CORRUPT;
+      }
+      Schema schema = Schema::Missing;
+      std::string detail;
+      if (rc == SQLITE_OK) rc = CheckSchema(schema, detail);
+      if (rc == SQLITE_OK && schema == Schema::Wrong) rc = SQLITE_CORRUPT;
+      if (rc == SQLITE_OK && schema == Schema::Matches) rc = LoadAll();
+      if (rc == SQLITE_OK) {
+        Close();
+        return {};
+      }
+      last = Fail(rc);
+    }
+    return last;
   }
 
   // Moves the damaged file and its side files out of the way. A leftover "-wal" or "-journal"
@@ -263,15 +364,9 @@ struct KeyValueStore::Impl {
     return true;
   }
 
-  void OpenInMemory() {
-    const OpenResult result = TryOpen(kMemoryPath);
-    if (result.status != OpenStatus::Ok)
-      Log::Error(Str("storage: cannot open an in-memory store for ", path, ": ", result.reason));
-  }
-
   void Open() {
     if (path.empty() || path == kMemoryPath) {
-      OpenInMemory();
+      inMemory = true;
       return;
     }
     OpenResult result = TryOpen(path);
@@ -281,30 +376,171 @@ struct KeyValueStore::Impl {
       if (!MoveAside(aside, ec)) {
         Log::Error(Str("storage: database ", path, " is damaged (", result.reason, ") and could not be moved aside (",
                        ec.message(), "); keeping values in memory only"));
-        OpenInMemory();
+        inMemory = true;
         return;
       }
       Log::Warning(Str("storage: database ", path, " is damaged (", result.reason, "); moved it to ", aside,
                        " and starting empty"));
       result = TryOpen(path);
     }
-    if (result.status != OpenStatus::Ok) {
-      Log::Error(Str("storage: cannot open database ", path, " (", result.reason, "); keeping values in memory only"));
-      OpenInMemory();
+    if (result.status == OpenStatus::Ok) {
+      StartWriter();
+      return;
+    }
+    // It cannot be written: a read-only or full folder, a read-only file, a lock held elsewhere.
+    // The saved values still count for this run.
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+      const OpenResult loaded = TryLoadReadOnly();
+      if (loaded.status == OpenStatus::Ok) {
+        readOnly = true;
+        Log::Warning(Str("storage: ", path, " cannot be written (", result.reason,
+                         "); the saved values are loaded, but changes made in this run will not be kept"));
+        return;
+      }
+    }
+    Log::Error(Str("storage: cannot open database ", path, " (", result.reason, "); keeping values in memory only"));
+    values.clear();
+    inMemory = true;
+  }
+
+  // --- the writer thread -------------------------------------------------------------------------
+
+  void StartWriter() {
+    sqlite3_busy_timeout(db, kWriteBusyTimeoutMs);
+    writer = std::thread([this] { WriterLoop(); });
+  }
+
+  void StopWriter() {
+    if (!writer.joinable()) return;
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+    }
+    wake.notify_one();
+    writer.join();
+  }
+
+  bool Put(std::string_view key, Value value) {
+    const auto found = values.find(key);
+    if (found != values.end()) {
+      found->second = value;
+    } else {
+      values.emplace(std::string(key), value);
+    }
+    Queue(key, std::move(value));
+    return true;
+  }
+
+  // Hands a change to the writer.
+  void Queue(std::string_view key, std::optional<Value> value) {
+    if (inMemory || readOnly) return;
+    std::lock_guard lock(mutex);
+    pending.changes.insert_or_assign(std::string(key), std::move(value));
+    ++requested;
+  }
+
+  void QueueClear() {
+    if (inMemory || readOnly) return;
+    std::lock_guard lock(mutex);
+    pending.changes.clear();
+    pending.clear = true;
+    ++requested;
+  }
+
+  int Step(sqlite3_stmt* stmt) {
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  }
+
+  int BindValue(sqlite3_stmt* stmt, const Value& value) {
+    switch (value.index()) {
+      case 1: return sqlite3_bind_int64(stmt, 2, std::get<std::int64_t>(value));
+      case 2: return sqlite3_bind_double(stmt, 2, std::get<double>(value));
+      case 3: return BindText(stmt, 2, std::get<std::string>(value));
+      default: return sqlite3_bind_null(stmt, 2);
     }
   }
 
-  bool Write(std::string_view key, sqlite3_stmt* stmt, int bindRc) {
-    if (!stmt) return false;
-    StatementUse use(stmt);
-    int rc = bindRc;
-    if (rc == SQLITE_OK) rc = BindText(stmt, 1, key);
-    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE) {
-      Log::Error(Str("storage: cannot write '", key, "' to ", path, ": ", Error()));
-      return false;
+  // One transaction for the whole batch: all of it lands or none of it.
+  int Commit(const Batch& batch) {
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && batch.clear) rc = Step(clear);
+    for (auto it = batch.changes.begin(); rc == SQLITE_OK && it != batch.changes.end(); ++it) {
+      sqlite3_stmt* stmt = it->second ? put : remove;
+      rc = BindText(stmt, 1, it->first);
+      if (rc == SQLITE_OK && it->second) rc = BindValue(stmt, *it->second);
+      if (rc == SQLITE_OK) rc = Step(stmt);
     }
-    return true;
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc;
+  }
+
+  void WriterLoop() {
+    std::unique_lock lock(mutex);
+    bool reported = false;  // the current streak of failures has been logged
+    auto retryAt = std::chrono::steady_clock::time_point{};
+    std::chrono::steady_clock::time_point giveUpAt{};
+    for (;;) {
+      if (failing && !stop) {
+        // Wait for the retry time; a new change or a flush does not hurry a busy file.
+        wake.wait_until(lock, retryAt, [&] { return stop; });
+      } else if (pending.Empty() && !stop) {
+        const auto lingerEnd = std::chrono::steady_clock::now() + kLinger;
+        while (pending.Empty() && !stop)
+          wake.wait_for(lock, std::chrono::steady_clock::now() < lingerEnd ? kBusyPoll : kIdlePoll);
+      }
+      if (pending.Empty()) {
+        if (stop) break;
+        continue;
+      }
+      if (stop && giveUpAt == std::chrono::steady_clock::time_point{})
+        giveUpAt = std::chrono::steady_clock::now() + kShutdownPatience;
+      Batch batch = std::move(pending);
+      pending = Batch{};
+      const std::uint64_t upTo = requested;
+      lock.unlock();
+      const int rc = Commit(batch);
+      const std::string error = rc == SQLITE_OK ? std::string() : Error();
+      lock.lock();
+      if (rc == SQLITE_OK) {
+        committed = upTo;
+        if (failing && reported) Log::Info(Str("storage: ", path, " is written again"));
+        failing = false;
+        reported = false;
+      } else {
+        pending.TakeOlder(std::move(batch));
+        ++failedAttempts;
+        failing = true;
+        const bool busy = IsBusyCode(rc);
+        retryAt = std::chrono::steady_clock::now() + (busy ? kBusyRetryDelay : kFailureRetryDelay);
+        if (!reported) {
+          reported = true;
+          Log::Warning(Str("storage: cannot write to ", path, " (", error, busy ? ", locked by another process" : "",
+                           "); changes are kept in memory and will not be kept if the game ends before it can write"));
+        }
+        if (stop && (!busy || std::chrono::steady_clock::now() >= giveUpAt)) {
+          Log::Error(Str("storage: giving up on ", path, "; the last changes were not kept"));
+          pending = Batch{};
+        }
+      }
+      progress.notify_all();
+    }
+  }
+
+  bool Flush(std::chrono::milliseconds timeout) {
+    if (inMemory || readOnly) return false;
+    std::unique_lock lock(mutex);
+    const std::uint64_t target = requested;
+    if (committed >= target) return true;
+    if (failing) return false;
+    const std::uint64_t failuresBefore = failedAttempts;
+    wake.notify_one();  // no need to wait for the writer's next look
+    progress.wait_for(lock, timeout, [&] { return committed >= target || failedAttempts != failuresBefore; });
+    return committed >= target;
   }
 };
 
@@ -323,103 +559,53 @@ KeyValueStore::KeyValueStore(std::string path, std::string table, ValueColumn co
 
 KeyValueStore::~KeyValueStore() = default;
 
-bool KeyValueStore::Has(std::string_view key) const {
-  sqlite3_stmt* stmt = impl_->has;
-  if (!stmt) return false;
-  StatementUse use(stmt);
-  if (BindText(stmt, 1, key) != SQLITE_OK) return false;
-  const int rc = sqlite3_step(stmt);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-    Log::Error(Str("storage: cannot look up '", key, "' in ", impl_->path, ": ", impl_->Error()));
-  return rc == SQLITE_ROW;
-}
+bool KeyValueStore::Has(std::string_view key) const { return impl_->values.find(key) != impl_->values.end(); }
 
 std::optional<KeyValueStore::Value> KeyValueStore::Get(std::string_view key) const {
-  sqlite3_stmt* stmt = impl_->get;
-  if (!stmt) return std::nullopt;
-  StatementUse use(stmt);
-  if (BindText(stmt, 1, key) != SQLITE_OK) return std::nullopt;
-  const int rc = sqlite3_step(stmt);
-  if (rc == SQLITE_DONE) return std::nullopt;
-  if (rc != SQLITE_ROW) {
-    Log::Error(Str("storage: cannot read '", key, "' from ", impl_->path, ": ", impl_->Error()));
-    return std::nullopt;
-  }
-  switch (sqlite3_column_type(stmt, 0)) {
-    case SQLITE_INTEGER: return Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt, 0)));
-    case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt, 0));
-    case SQLITE_TEXT: {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-      return Value(std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 0))));
-    }
-    case SQLITE_BLOB: {
-      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, 0));
-      return Value(std::string(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 0))));
-    }
-    default: return Value(std::monostate{});
-  }
+  const auto found = impl_->values.find(key);
+  if (found == impl_->values.end()) return std::nullopt;
+  return found->second;
 }
 
-bool KeyValueStore::Put(std::string_view key, std::int64_t value) {
-  sqlite3_stmt* stmt = impl_->put;
-  return impl_->Write(key, stmt, stmt ? sqlite3_bind_int64(stmt, 2, value) : SQLITE_MISUSE);
-}
 
-bool KeyValueStore::Put(std::string_view key, double value) {
-  sqlite3_stmt* stmt = impl_->put;
-  return impl_->Write(key, stmt, stmt ? sqlite3_bind_double(stmt, 2, value) : SQLITE_MISUSE);
-}
+bool KeyValueStore::Put(std::string_view key, std::int64_t value) { return impl_->Put(key, value); }
+
+bool KeyValueStore::Put(std::string_view key, double value) { return impl_->Put(key, value); }
 
 bool KeyValueStore::Put(std::string_view key, std::string_view value) {
-  sqlite3_stmt* stmt = impl_->put;
-  return impl_->Write(key, stmt, stmt ? BindText(stmt, 2, value) : SQLITE_MISUSE);
+  return impl_->Put(key, std::string(value));
 }
 
 bool KeyValueStore::Remove(std::string_view key) {
-  sqlite3_stmt* stmt = impl_->remove;
-  if (!impl_->Write(key, stmt, SQLITE_OK)) return false;
-  return sqlite3_changes(impl_->db) > 0;
-}
-
-bool KeyValueStore::RemoveAll() {
-  sqlite3_stmt* stmt = impl_->clear;
-  if (!stmt) return false;
-  StatementUse use(stmt);
-  if (sqlite3_step(stmt) != SQLITE_DONE) {
-    Log::Error(Str("storage: cannot clear ", impl_->path, ": ", impl_->Error()));
-    return false;
-  }
+  const auto found = impl_->values.find(key);
+  if (found == impl_->values.end()) return false;
+  impl_->values.erase(found);
+  impl_->Queue(key, std::nullopt);
   return true;
 }
 
-int KeyValueStore::Count() const {
-  sqlite3_stmt* stmt = impl_->count;
-  if (!stmt) return 0;
-  StatementUse use(stmt);
-  if (sqlite3_step(stmt) != SQLITE_ROW) {
-    Log::Error(Str("storage: cannot count keys of ", impl_->path, ": ", impl_->Error()));
-    return 0;
-  }
-  return sqlite3_column_int(stmt, 0);
+bool KeyValueStore::RemoveAll() {
+  impl_->values.clear();
+  impl_->QueueClear();
+  return true;
 }
+
+bool KeyValueStore::Flush(std::chrono::milliseconds timeout) { return impl_->Flush(timeout); }
+
+int KeyValueStore::Count() const { return static_cast<int>(impl_->values.size()); }
 
 std::vector<std::string> KeyValueStore::Keys() const {
   std::vector<std::string> result;
-  sqlite3_stmt* stmt = impl_->keys;
-  if (!stmt) return result;
-  StatementUse use(stmt);
-  int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    result.emplace_back(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
-  }
-  if (rc != SQLITE_DONE) Log::Error(Str("storage: cannot list keys of ", impl_->path, ": ", impl_->Error()));
+  result.reserve(impl_->values.size());
+  for (const auto& [key, value] : impl_->values) result.push_back(key);
   return result;
 }
 
 const std::string& KeyValueStore::Path() const { return impl_->path; }
 
 bool KeyValueStore::InMemory() const { return impl_->inMemory; }
+
+bool KeyValueStore::ReadOnly() const { return impl_->readOnly; }
 
 const char* KeyValueStore::TypeName(const Value& value) {
   switch (value.index()) {

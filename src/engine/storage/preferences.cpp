@@ -82,6 +82,8 @@ void Preferences::DeleteKey(std::string_view key) { store_->Remove(key); }
 
 void Preferences::DeleteAll() { store_->RemoveAll(); }
 
+bool Preferences::Save() { return store_->Flush(); }
+
 const std::string& Preferences::Path() const { return store_->Path(); }
 
 }  // namespace carvex

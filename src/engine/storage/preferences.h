@@ -1,6 +1,7 @@
 #pragma once
 // The engine's stored preferences: small typed values (int, float, string) kept across runs in one
-// SQLite file in the data folder. Every set is committed before it returns. Reading a key stored as
+// SQLite file in the data folder. A set is readable at once and committed by the store's writer
+// thread soon after; `Save` waits until every set so far is in the file. Reading a key stored as
 // another type gives the default and logs one line. Use from the main thread.
 
 #include <memory>
@@ -29,23 +30,27 @@ class Preferences {
 
   /// The int under `key`, or `defaultValue` when absent or stored as another type.
   int GetInt(std::string_view key, int defaultValue = 0) const;
-  /// Stores an int; true once committed.
+  /// Stores an int.
   bool SetInt(std::string_view key, int value);
 
   /// The float under `key`, or `defaultValue` when absent or stored as another type.
   float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
-  /// Stores a float; true once committed. NaN is refused (logged), as SQLite cannot keep it.
+  /// Stores a float. NaN is refused (logged), as SQLite cannot keep it.
   bool SetFloat(std::string_view key, float value);
 
   /// The string (UTF-8) under `key`, or `defaultValue` when absent or stored as another type.
   std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
-  /// Stores a UTF-8 string; true once committed.
+  /// Stores a UTF-8 string.
   bool SetString(std::string_view key, std::string_view value);
 
   /// Removes `key` and its value; nothing happens when it is absent.
   void DeleteKey(std::string_view key);
   /// Removes every stored preference.
   void DeleteAll();
+
+  /// Waits until every set so far is committed to the file; true when it is (false at once when
+  /// the file cannot be written now).
+  bool Save();
 
   /// The database file in use.
   const std::string& Path() const;

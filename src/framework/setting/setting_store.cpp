@@ -64,7 +64,7 @@ SettingStore::~SettingStore() = default;
 bool SettingStore::Has(std::string_view key) const { return store_->Has(key); }
 bool SettingStore::Remove(std::string_view key) { return store_->Remove(key); }
 void SettingStore::RemoveAll() { store_->RemoveAll(); }
-bool SettingStore::Save() { return !store_->InMemory(); }
+bool SettingStore::Save() { return store_->Flush(); }
 int SettingStore::Count() const { return store_->Count(); }
 std::vector<std::string> SettingStore::Keys() const { return store_->Keys(); }
 const std::string& SettingStore::Path() const { return store_->Path(); }

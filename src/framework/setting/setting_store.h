@@ -2,8 +2,10 @@
 // The framework's settings store: typed values and JSON records under string keys, kept in one
 // SQLite table `settings(key TEXT PRIMARY KEY, value TEXT)`. Every value is stored as plain text
 // (bools as "true"/"false", numbers in their shortest round-trip text, records as the installed
-// JSON helper writes them), so the file reads as is with the sqlite3 tool. Every set is committed
-// before it returns; `Save` has nothing left to do. Use from the main thread.
+// JSON helper writes them), so the file reads as is with the sqlite3 tool. A set is readable at once
+// and handed to the store's writer thread, which commits the sets in order, so a frame never waits
+// on a disk sync; `Save` (and pause, focus loss and quit through `SettingManager`) waits until every
+// set so far is in the file. Use from the main thread.
 
 #include <memory>
 #include <optional>
@@ -37,8 +39,8 @@ class SettingStore {
   bool Remove(std::string_view key);
   /// Removes every setting.
   void RemoveAll();
-  /// Writes every setting to lasting storage. Each set is already committed, so this only reports
-  /// whether the store is backed by a file.
+  /// Waits until every setting set so far is in the file. True when it is; false at once when the
+  /// store cannot write now (in memory only, a read-only or full folder, a lock held elsewhere).
   bool Save();
   /// Number of stored settings.
   int Count() const;
@@ -52,7 +54,7 @@ class SettingStore {
   float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
   std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
 
-  /// Typed setters; each returns true once the value is committed.
+  /// Typed setters; the value reads back at once and reaches the file with the next commit.
   bool SetBool(std::string_view key, bool value);
   bool SetInt(std::string_view key, int value);
   bool SetFloat(std::string_view key, float value);

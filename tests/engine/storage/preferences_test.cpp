@@ -140,11 +140,15 @@ TEST_F(PreferencesTest, FloatsAndStringsRoundTripExactly) {
 }
 
 TEST_F(PreferencesTest, ReadingAnotherTypeGivesTheDefaultAndOneLogLine) {
-  Preferences prefs(path_);
-  prefs.SetInt("an_int", 3);
-  prefs.SetFloat("a_float", 2.5f);
-  prefs.SetString("a_string", "7");
+  {
+    Preferences prefs(path_);
+    prefs.SetInt("an_int", 3);
+    prefs.SetFloat("a_float", 2.5f);
+    prefs.SetString("a_string", "7");
+  }
+  // Values another tool left in the file (the store reads the file when it opens).
   RunSql(path_, "INSERT INTO preferences VALUES ('huge', 1099511627776), ('nothing', NULL)");
+  Preferences prefs(path_);
 
   struct Case {
     const char* key;
@@ -208,10 +212,10 @@ TEST_F(PreferencesTest, DefaultFileLivesInTheDataDir) {
   EXPECT_EQ(Preferences((dir_ / "data" / Preferences::kFileName).string()).GetInt("first_start"), 1);
 }
 
-// A child process sets a counter over and over and reports each set that returned; it is killed
-// with SIGKILL at an arbitrary moment, possibly inside the next set. The last reported value must
-// be there when the file is reopened, and the file must not read as damaged.
-TEST_F(PreferencesTest, ASetThatReturnedSurvivesSigkill) {
+// A child process sets a counter over and over, saves, and reports each save that returned; it is
+// killed with SIGKILL at an arbitrary moment, possibly inside the next save. The last reported value
+// must be there when the file is reopened, and the file must not read as damaged.
+TEST_F(PreferencesTest, ASaveThatReturnedSurvivesSigkill) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   const pid_t child = fork();
@@ -220,7 +224,8 @@ TEST_F(PreferencesTest, ASetThatReturnedSurvivesSigkill) {
     close(fds[0]);
     Preferences prefs(path_);
     for (int i = 1;; ++i) {
-      if (!prefs.SetInt("counter", i) || !prefs.SetString("label", "第" + std::to_string(i) + "关")) _exit(3);
+      if (!prefs.SetInt("counter", i) || !prefs.SetString("label", "第" + std::to_string(i) + "关") || !prefs.Save())
+        _exit(3);
       if (write(fds[1], &i, sizeof(i)) != static_cast<ssize_t>(sizeof(i))) _exit(4);
     }
   }
@@ -241,7 +246,7 @@ TEST_F(PreferencesTest, ASetThatReturnedSurvivesSigkill) {
   Preferences prefs(path_);
   const int counter = prefs.GetInt("counter");
   EXPECT_GE(counter, reported);
-  EXPECT_LE(counter, reported + 1) << "at most the set in flight at the kill may have landed";
+  EXPECT_LE(counter, reported + 1) << "at most the save in flight at the kill may have landed";
   EXPECT_EQ(prefs.GetString("label").rfind("第", 0), 0u);
   EXPECT_FALSE(cap.Contains("damaged"));
 }
