@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release preset and starts the game on level 1 of the content
-# preview (`--preview-level 1`). Extra arguments go to the game after it, so a later
-# `--preview-level N` or `--preview TEMPLATE` replaces it (see `./play.sh --help`). Without a
-# display the game runs a headless demo.
+# Installs what is missing, builds the release preset and starts the game the way it boots on a
+# phone: the launch set-up, the startup chain, the loading page, then the main scene. Extra
+# arguments go to the game (see `./play.sh --help`; `--preview-level N` or `--preview TEMPLATE`
+# lay content out for designing). Without a display the game runs a headless demo.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -11,4 +11,4 @@ cd "$(dirname "$0")"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" --target carvex
 
-exec ./build/release/src/main/carvex --assets "$PWD" --preview-level 1 "$@"
+exec ./build/release/src/main/carvex --assets "$PWD" "$@"

@@ -17,6 +17,7 @@ std::shared_ptr<LogSink>& CurrentSink() {
 }
 
 LogLevel g_minLevel = LogLevel::Info;
+bool g_enabled = true;
 
 }  // namespace
 
@@ -36,7 +37,7 @@ void StderrLogSink::Write(LogLevel level, std::string_view text) {
 
 void Log::Write(LogLevel level, std::string_view text) {
   std::lock_guard lock(LogMutex());
-  if (static_cast<int>(level) < static_cast<int>(g_minLevel)) return;
+  if (!g_enabled || static_cast<int>(level) < static_cast<int>(g_minLevel)) return;
   if (auto& sink = CurrentSink()) sink->Write(level, text);
 }
 
@@ -45,6 +46,16 @@ std::shared_ptr<LogSink> Log::SetSink(std::shared_ptr<LogSink> sink) {
   auto previous = CurrentSink();
   CurrentSink() = sink ? std::move(sink) : std::make_shared<StderrLogSink>();
   return previous;
+}
+
+void Log::SetEnabled(bool enabled) {
+  std::lock_guard lock(LogMutex());
+  g_enabled = enabled;
+}
+
+bool Log::Enabled() {
+  std::lock_guard lock(LogMutex());
+  return g_enabled;
 }
 
 void Log::SetMinLevel(LogLevel level) {

@@ -36,6 +36,10 @@ class Log {
   static std::shared_ptr<LogSink> SetSink(std::shared_ptr<LogSink> sink);
   /// Lines below this level are dropped (default: Info, everything passes).
   static void SetMinLevel(LogLevel level);
+  /// The log's master switch: while off every line is dropped. On by default; the launch
+  /// procedure switches it on.
+  static void SetEnabled(bool enabled);
+  static bool Enabled();
 
   static const char* LevelName(LogLevel level);
 };

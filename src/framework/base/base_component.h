@@ -44,9 +44,10 @@ class BaseComponent : public FrameworkComponent {
   /// Sets the game speed back to 1.
   void ResetNormalGameSpeed();
 
-  /// Whether assets are read from the authoring tool's project instead of resource packages.
-  /// There is no authoring tool here: always false.
-  bool EditorResourceMode() const { return false; }
+  /// Whether assets are read straight from the asset folder as an authoring tool would, with no
+  /// resource initialisation or update (scene data; off in every shipped set-up).
+  bool editorResourceMode = false;
+  bool EditorResourceMode() const { return editorResourceMode; }
 
   int FrameRate() const { return frameRate; }
   /// Sets the target frame rate; a negative value is logged and ignored.

@@ -1,6 +1,7 @@
 #include "framework/procedure/procedure_machine.h"
 
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
 #include "framework/registry/type_name.h"
 
 namespace carvex {
@@ -85,6 +86,7 @@ bool ProcedureMachine::StartAt(Procedure* entrance) {
   current_ = entrance;
   currentTime_ = 0.0f;
   pending_ = nullptr;
+  Trace::Emit("procedure", {{"name", current_->TypeName()}});
   Call([&] { current_->OnEnter(); });
   ApplyPending();
   return true;
@@ -144,6 +146,7 @@ void ProcedureMachine::ApplyPending() {
     Call([&] { leaving->OnLeave(); });
     current_ = next;
     currentTime_ = 0.0f;
+    Trace::Emit("procedure", {{"name", current_->TypeName()}});
     Call([&] { current_->OnEnter(); });
   }
 }

@@ -2,7 +2,8 @@
 // ProcedureMachine: runs one procedure at a time. Build it (Add, then Init runs every OnInit),
 // Start it at the entrance procedure, and Update it every frame; a procedure's ChangeState takes
 // effect when the callback that asked for it returns. Destroying the machine calls no procedure
-// callbacks; Shutdown leaves the current procedure first. Main thread only.
+// callbacks; Shutdown leaves the current procedure first. Each procedure entered is one "procedure"
+// trace line naming it. Main thread only.
 
 #include <memory>
 #include <string>

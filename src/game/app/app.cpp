@@ -29,10 +29,11 @@
 #include "game/app/engine_types.h"
 #include "game/app/framework_types.h"
 #include "game/app/game_types.h"
-#include "game/app/launch_placeholder_procedure.h"
 #include "game/frame/build_info.h"
 #include "game/frame/builtin_data_component.h"
+#include "game/frame/version_info.h"
 #include "game/frame/game_entry.h"
+#include "game/frame/procedures/game_procedures.h"
 #include "game/frame/record_json_helper.h"
 #include "game/level/data_row_classes.h"
 #include "game/progress/player_service.h"
@@ -57,7 +58,7 @@ void RegisterAllTypes(ComponentTypes& types) {
 
 void InstallGameJsonHelper() {
   auto helper = std::make_shared<Kestrel::RecordJsonHelper>();
-  helper->Add<Kestrel::Definition::BuildInfo>().Add<PlayerService::GMUserData>();
+  helper->Add<Kestrel::Definition::BuildInfo>().Add<Kestrel::Definition::VersionInfo>().Add<PlayerService::GMUserData>();
   JsonHelper::Install(std::move(helper));
 }
 

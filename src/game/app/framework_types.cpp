@@ -26,6 +26,7 @@ void RegisterFrameworkTypes(ComponentTypes& types) {
   types.Register<BaseComponent>("BaseComponent", [](Fields<BaseComponent>& f) {
     f.Field("gameSpeed", &BaseComponent::gameSpeed);
     f.Field("frameRate", &BaseComponent::frameRate);
+    f.Field("editorResourceMode", &BaseComponent::editorResourceMode);
   });
   types.Register<ConfigStore>("ConfigStore");
   types.Register<DataNodeTree>("DataNodeTree");

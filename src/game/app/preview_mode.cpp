@@ -9,6 +9,8 @@
 #include "engine/serial/template_cache.h"
 #include "framework/datatable/data_table_manager.h"
 #include "framework/event/event_pool.h"
+#include "framework/procedure/procedure_manager.h"
+#include "framework/registry/component_registry.h"
 #include "framework/resource/resource_manager.h"
 #include "game/app/app.h"
 #include "game/frame/asset_util.h"
@@ -176,6 +178,9 @@ PreviewMode* StartPreview(App& app, PreviewOptions options) {
     Log::Error("Preview: name either a table template or a level from 1; no preview");
     return nullptr;
   }
+  // The preview stands in for the startup chain: the procedures never start, so they do not
+  // load the main scene a second time.
+  if (auto* procedures = ComponentRegistry::Of(app.GetWorld()).Get<ProcedureManager>()) procedures->SetEnabled(false);
   PreviewMode& preview = app.GetWorld().CreateObject("Preview").AddComponent<PreviewMode>();
   preview.options = std::move(options);
   return &preview;

@@ -83,7 +83,8 @@ class PreviewMode : public Component {
   std::string templateAsset_;
 };
 
-/// Adds PreviewMode on a new object "Preview" of the booted app's active scene. Returns nullptr,
+/// Adds PreviewMode on a new object "Preview" of the booted app's active scene, in place of the
+/// startup chain (the procedure manager is switched off before it starts). Returns nullptr,
 /// with a log line, when the app has not booted or the options ask for nothing (or for both).
 PreviewMode* StartPreview(App& app, PreviewOptions options);
 

@@ -16,8 +16,10 @@ struct BuildInfo {
   std::string WindowsAppUrl;
   std::string MacOSAppUrl;
   std::string IOSAppUrl;
-  /// The store page the forced-update popup opens.
+  /// The store page the forced-update popup opens on Android.
   std::string AndroidAppUrl;
+  /// The download page the forced-update popup opens on the Linux desktop.
+  std::string LinuxAppUrl;
 
   static constexpr auto kJsonMembers = std::make_tuple(
       JsonMember("GameVersion", &BuildInfo::GameVersion),
@@ -26,7 +28,8 @@ struct BuildInfo {
       JsonMember("WindowsAppUrl", &BuildInfo::WindowsAppUrl),
       JsonMember("MacOSAppUrl", &BuildInfo::MacOSAppUrl),
       JsonMember("IOSAppUrl", &BuildInfo::IOSAppUrl),
-      JsonMember("AndroidAppUrl", &BuildInfo::AndroidAppUrl));
+      JsonMember("AndroidAppUrl", &BuildInfo::AndroidAppUrl),
+      JsonMember("LinuxAppUrl", &BuildInfo::LinuxAppUrl));
 };
 
 }  // namespace Kestrel::Definition

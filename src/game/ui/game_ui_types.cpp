@@ -8,6 +8,8 @@
 #include "game/ui/game_form.h"
 #include "game/ui/main_view.h"
 #include "game/ui/setting_form.h"
+#include "game/ui/force_update_popup.h"
+#include "game/ui/loading_page.h"
 #include "game/ui/ugui_group_helper.h"
 #include "game/ui/ui_combo_coin_item.h"
 #include "game/ui/ui_combo_txt_item.h"
@@ -47,6 +49,8 @@ void RegisterGameUITypes(carvex::ComponentTypes& types) {
   UIActions::Register("MainView", "ShowInter", &::MainView::ShowInter);
   UIActions::Register("MainView", "ShowBanner", &::MainView::ShowBanner);
   UIActions::Register("MainView", "Review", &::MainView::Review);
+  types.Register<Common::LoadingPage>("LoadingPage");
+  types.Register<Common::ForceUpdatePopup>("ForceUpdatePopup");
 }
 
 }  // namespace Kestrel::UI

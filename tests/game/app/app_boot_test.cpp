@@ -8,6 +8,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/audio/null_audio_device.h"
 #include "engine/core/paths.h"
+#include "engine/core/trace.h"
 #include "engine/host/desktop_host.h"
 #include "engine/render/camera.h"
 #include "engine/scene/world.h"
@@ -18,7 +19,6 @@
 #include "framework/sound/sound_manager.h"
 #include "framework/ui/form_manager.h"
 #include "game/app/app.h"
-#include "game/app/launch_placeholder_procedure.h"
 #include "game/frame/build_info.h"
 #include "game/frame/builtin_data_component.h"
 #include "game/frame/game_entry.h"
@@ -29,7 +29,39 @@
 namespace {
 
 using Kestrel::GameEntry;
-using Kestrel::Procedure::LaunchPlaceholderProcedure;
+
+/// The GameEntry members that are empty now, in declaration order.
+std::vector<std::string> MissingGameEntryMembers() {
+  const std::pair<const char*, const void*> members[] = {
+      {"Base", GameEntry::Base()},
+      {"Config", GameEntry::Config()},
+      {"DataNode", GameEntry::DataNode()},
+      {"DataTable", GameEntry::DataTable()},
+      {"Debugger", GameEntry::Debugger()},
+      {"Download", GameEntry::Download()},
+      {"Entity", GameEntry::Entity()},
+      {"Event", GameEntry::Event()},
+      {"Fsm", GameEntry::Fsm()},
+      {"Network", GameEntry::Network()},
+      {"ObjectPool", GameEntry::ObjectPool()},
+      {"Procedure", GameEntry::Procedure()},
+      {"Resource", GameEntry::Resource()},
+      {"Scene", GameEntry::Scene()},
+      {"Setting", GameEntry::Setting()},
+      {"Sound", GameEntry::Sound()},
+      {"UI", GameEntry::UI()},
+      {"WebRequest", GameEntry::WebRequest()},
+      {"UICamera", GameEntry::UICamera()},
+      {"BuiltinData", GameEntry::BuiltinData()},
+      {"Ad", GameEntry::Ad()},
+      {"RemoteConfig", GameEntry::RemoteConfig},
+  };
+  std::vector<std::string> missing;
+  for (const auto& [name, value] : members)
+    if (!value) missing.emplace_back(name);
+  return missing;
+}
+
 
 /// A transport that answers nothing (the boot only has to hand it over).
 class SilentTransport : public carvex::WebTransport {
@@ -67,18 +99,21 @@ TEST_F(AppBoot, TheLaunchSceneFillsEveryEntryMemberBeforeTheEntranceProcedure) {
   ASSERT_NE(app.LaunchScene(), nullptr);
   EXPECT_EQ(&app.GetWorld().ActiveScene(), app.LaunchScene());
   EXPECT_NE(app.OwnDesktopHost(), nullptr);
-  EXPECT_EQ(LaunchPlaceholderProcedure::MissingGameEntryMembers().size(), 22u);  // before frame 1
+  EXPECT_EQ(MissingGameEntryMembers().size(), 22u);  // before frame 1
+  // The members as the launch procedure is entered (its trace line comes right before).
+  std::vector<std::string> missingOnEnter = {"not entered"};
+  carvex::Trace::SetWriter([&](const std::string& line) {
+    if (line.find("ProcedureLaunch") != std::string::npos) missingOnEnter = MissingGameEntryMembers();
+  });
 
   carvex::testing::LogCapture logs;
   EXPECT_EQ(app.Run(3), 3);
-  EXPECT_EQ(LaunchPlaceholderProcedure::MissingGameEntryMembers(), std::vector<std::string>{});
+  EXPECT_EQ(MissingGameEntryMembers(), std::vector<std::string>{});
+  carvex::Trace::SetWriter({});
+  EXPECT_EQ(missingOnEnter, std::vector<std::string>{});
   auto* procedure = GameEntry::Procedure();
   ASSERT_NE(procedure, nullptr);
-  auto* launch = dynamic_cast<LaunchPlaceholderProcedure*>(procedure->CurrentProcedure());
-  ASSERT_NE(launch, nullptr);
-  EXPECT_TRUE(launch->Entered());
-  EXPECT_EQ(launch->MissingOnEnter(), std::vector<std::string>{});
-  EXPECT_EQ(logs.Count("ProcedureLaunch (placeholder): entered; every GameEntry member is filled"), 1);
+  EXPECT_EQ(procedure->Machine().Count(), 10u);
   for (const auto& line : logs.Lines())  // a clean boot logs no warning or error
     EXPECT_EQ(line.level, carvex::LogLevel::Info) << line.text;
 
@@ -101,13 +136,12 @@ TEST_F(AppBoot, TheLaunchSceneFillsEveryEntryMemberBeforeTheEntranceProcedure) {
 
   // The build information asset of the launch set-up.
   Kestrel::BuiltinDataComponent* builtin = GameEntry::BuiltinData();
-  EXPECT_EQ(builtin->BuildInfo(), nullptr);  // read only when the launch procedure asks
-  builtin->InitBuildInfo();
-  ASSERT_NE(builtin->BuildInfo(), nullptr);
+  ASSERT_NE(builtin->BuildInfo(), nullptr);  // read by the launch procedure
   EXPECT_EQ(builtin->BuildInfo()->GameVersion, "0.1.0");
   EXPECT_EQ(builtin->BuildInfo()->InternalGameVersion, 1);
   EXPECT_EQ(builtin->BuildInfo()->CheckVersionUrl, "https://carvex.example/version/{0}.json");
   EXPECT_EQ(builtin->BuildInfo()->AndroidAppUrl, "https://play.google.com/store/apps/details?id=com.carvex.game");
+  EXPECT_EQ(builtin->BuildInfo()->LinuxAppUrl, "https://carvex.example/download/linux");
 
   // The framework's JSON helper is the game's.
   auto helper = carvex::JsonHelper::Installed();
@@ -125,7 +159,7 @@ TEST_F(AppBoot, ShutdownEndsTheRunAndTheEntryIsEmptiedWithTheApp) {
     EXPECT_TRUE(app.QuitRequested());
     EXPECT_EQ(app.Run(100), 0);
   }
-  EXPECT_EQ(LaunchPlaceholderProcedure::MissingGameEntryMembers().size(), 22u);
+  EXPECT_EQ(MissingGameEntryMembers().size(), 22u);
 }
 
 TEST_F(AppBoot, AMissingLaunchSceneFailsTheBootWithALogLine) {

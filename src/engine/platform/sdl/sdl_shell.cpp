@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
+#include "engine/core/platform.h"
 #include "engine/platform/sdl/frame_limiter.h"
 #include "engine/platform/sdl/sdl_event_pump.h"
 #include "engine/render/gl/gl_renderer.h"
@@ -88,10 +89,13 @@ struct SdlShell::Impl {
   uint64_t lastFrameStart = 0;
   double ticksPerSecond = 1.0;
   int64_t framesRun = 0;
+  bool urlOpener = false;  ///< this shell installed the platform's URL opener
 };
 
 SdlShell::SdlShell(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-SdlShell::~SdlShell() = default;
+SdlShell::~SdlShell() {
+  if (impl_ && impl_->urlOpener) Platform::SetUrlOpener({});
+}
 
 std::unique_ptr<SdlShell> SdlShell::Open(const ShellOptions& options) {
   auto m = std::make_unique<Impl>();
@@ -178,6 +182,15 @@ std::unique_ptr<SdlShell> SdlShell::Open(const ShellOptions& options) {
                 m->renderer->ContextDescription(), ", ",
                 m->vsync ? std::string("vsync")
                          : Str("no vsync, limited to ", m->limiter.Rate(), " frames/s")));
+  // Addresses open in the desktop's browser (xdg-open); a virtual display only logs them.
+  if (!virtualDriver) {
+    Platform::SetUrlOpener([](std::string_view url) {
+      const bool opened = SDL_OpenURL(std::string(url).c_str()) == 0;
+      if (!opened) Log::Warning(Str("[shell] cannot open '", url, "': ", SDL_GetError()));
+      return opened;
+    });
+    m->urlOpener = true;
+  }
   return std::unique_ptr<SdlShell>(new SdlShell(std::move(m)));
 }
 

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/render/quality_settings.h"
 #include "engine/render/gl/font_text_measurer.h"
 #include "engine/render/gl/gl_program.h"
 #include "engine/render/gl/mesh_cache.h"
@@ -55,6 +56,9 @@ struct GlRenderer::Impl {
   int width = 0, height = 0;
   RenderStats building, stats;
   std::vector<uint8_t> readback;
+  /// The quality generation last applied; 1 is the level every process starts with, so a level
+  /// set before this renderer was made is applied on its first frame.
+  uint64_t qualityGeneration = 1;
 };
 
 GlRenderer::GlRenderer(GlRendererOptions options) : impl_(std::make_unique<Impl>(options)) {
@@ -101,6 +105,14 @@ bool GlRenderer::Prepare() {
 void GlRenderer::BeginFrame(World& world, int width, int height) {
   Impl& m = *impl_;
   m.inFrame = false;
+  if (const uint64_t generation = QualitySettings::Generation(); generation != m.qualityGeneration) {
+    // A new quality level: the shadow map is remade now, the frame buffers by EnsureFrame below.
+    m.qualityGeneration = generation;
+    const RenderQuality quality = QualitySettings::Current();
+    m.options.msaaSamples = quality.msaaSamples;
+    m.options.shadowMapSize = quality.shadowMapSize;
+    if (m.prepared) m.scene.SetShadowMapSize(quality.shadowMapSize);
+  }
   if (!Prepare() || !m.targets.EnsureFrame(width, height, m.options.msaaSamples)) return;
   m.inFrame = true;
   m.worldDrawn = m.uiDrawn = false;

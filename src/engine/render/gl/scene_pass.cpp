@@ -62,6 +62,11 @@ ScenePass::ScenePass(MeshCache& meshes, TextureCache& textures, RenderTargets& t
 
 ScenePass::~ScenePass() { Release(true); }
 
+void ScenePass::SetShadowMapSize(int size) {
+  shadowMapSize_ = size > 0 ? size : 0;
+  if (prepared_ && shadowMapSize_ > 0) targets_.EnsureShadow(shadowMapSize_);
+}
+
 bool ScenePass::Prepare(ShaderDialect dialect, int shadowMapSize) {
   if (prepared_) return true;
   if (broken_) return false;
@@ -72,7 +77,8 @@ bool ScenePass::Prepare(ShaderDialect dialect, int shadowMapSize) {
                      sky_.Build(SkyShader().name, SkyShader().vertex, SkyShader().fragment,
                                 dialect);
   shadowMapSize_ = shadowMapSize;
-  if (!built || !targets_.EnsureShadow(shadowMapSize_)) {
+  // Without shadows a small map stays bound, so the lit shader always samples a valid texture.
+  if (!built || !targets_.EnsureShadow(shadowMapSize_ > 0 ? shadowMapSize_ : 16)) {
     Log::Error("[render] the 3D pass is off: its shaders or shadow map could not be made");
     broken_ = true;
     Release(true);
@@ -158,7 +164,8 @@ void ScenePass::Render(World& world, const RenderEnvironment& env, int width, in
       break;
     }
   if (!shadowCamera && !cameras_.empty()) shadowCamera = cameras_.front();
-  if (shadowCamera && !batches_.empty() && FitShadow(*shadowCamera, env)) DrawShadow(stats);
+  if (shadowMapSize_ > 0 && shadowCamera && !batches_.empty() && FitShadow(*shadowCamera, env))
+    DrawShadow(stats);
 
   targets_.BindScene();
   if (cameras_.empty()) {

@@ -43,6 +43,9 @@ class ScenePass {
   /// Builds the programs and buffers. False (logged) when a shader fails.
   bool Prepare(ShaderDialect dialect, int shadowMapSize);
   bool Prepared() const { return prepared_; }
+  /// Changes the shadow map's edge (texels); 0 draws no shadows.
+  void SetShadowMapSize(int size);
+  int ShadowMapSize() const { return shadowMapSize_; }
 
   /// Draws every enabled camera of `world` into the bound scene framebuffer of `width` x
   /// `height` pixels, adding to `stats`.

@@ -1,0 +1,60 @@
+#include "game/frame/procedures/procedure_launch.h"
+
+#include "engine/core/log.h"
+#include "engine/render/quality_settings.h"
+#include "engine/storage/preferences.h"
+#include "framework/setting/setting_manager.h"
+#include "framework/sound/sound_group.h"
+#include "framework/sound/sound_manager.h"
+#include "game/frame/builtin_data_component.h"
+#include "game/frame/constant.h"
+#include "game/frame/game_entry.h"
+#include "game/frame/procedures/procedure_splash.h"
+#include "game/frame/sound_extension.h"
+
+namespace Kestrel::Procedure {
+
+using Definition::Constant;
+using Definition::QualityLevelType;
+using Audio::SoundExtension;
+
+void ProcedureLaunch::OnEnter() {
+  carvex::Procedure::OnEnter();
+  carvex::Log::SetEnabled(true);
+
+  // Kept for the host's analytics; nothing in the game reads it.
+  carvex::Preferences preferences;
+  if (!preferences.HasKey("first_start")) preferences.SetInt("first_start", 1);
+
+  if (BuiltinDataComponent* data = GameEntry::BuiltinData()) data->InitBuildInfo();
+  InitQualitySettings();
+  InitSoundSettings();
+}
+
+void ProcedureLaunch::InitQualitySettings() {
+  carvex::SettingManager* setting = GameEntry::Setting();
+  const int fallback = static_cast<int>(QualityLevelType::Fantastic);
+  const int level = setting ? setting->GetInt(Constant::Setting::QualityLevel, fallback) : fallback;
+  carvex::QualitySettings::SetQualityLevel(level, /*applyExpensiveChanges=*/true);
+}
+
+void ProcedureLaunch::InitSoundSettings() {
+  carvex::SettingManager* setting = GameEntry::Setting();
+  carvex::SoundManager* sound = GameEntry::Sound();
+  if (!setting || !sound) return;
+  const bool musicMuted = setting->GetBool(Constant::Setting::MusicMuted, false);
+  if (carvex::SoundGroup* music = sound->GetSoundGroup("Music")) music->SetMuted(musicMuted);
+  SoundExtension::Mute(sound, "Music", musicMuted);
+  SoundExtension::SetVolume(sound, "Music", setting->GetFloat(Constant::Setting::MusicVolume, 0.3f));
+  SoundExtension::Mute(sound, "Sound", setting->GetBool(Constant::Setting::SoundMuted, false));
+  SoundExtension::SetVolume(sound, "Sound", setting->GetFloat(Constant::Setting::SoundVolume, 1.0f));
+  SoundExtension::Mute(sound, "UISound", setting->GetBool(Constant::Setting::UISoundMuted, false));
+  SoundExtension::SetVolume(sound, "UISound", setting->GetFloat(Constant::Setting::UISoundVolume, 1.0f));
+}
+
+void ProcedureLaunch::OnUpdate(float elapsed, float realElapsed) {
+  carvex::Procedure::OnUpdate(elapsed, realElapsed);
+  ChangeState<ProcedureSplash>();
+}
+
+}  // namespace Kestrel::Procedure

@@ -1,0 +1,57 @@
+#pragma once
+// StartupPage: a copy of the launch set-up's loading page (BuiltinDataComponent::LoadingPage)
+// made straight from its template, for the start-up steps that have no page of their own but
+// must tell the player that something failed. One procedure owns it; Close destroys the copy.
+
+#include <any>
+#include <functional>
+#include <string>
+
+#include "engine/scene/ref.h"
+
+namespace Kestrel::UI::Common {
+class LoadingPage;
+}
+
+namespace Kestrel::Procedure {
+
+class StartupPage {
+ public:
+  /// The page, made on first use; nullptr (logged) when the launch set-up has no template.
+  UI::Common::LoadingPage* Get();
+  /// The page if it was made and still exists.
+  UI::Common::LoadingPage* Existing() const { return page_.Get(); }
+  /// Shows a failure with the retry button on the page.
+  void ShowFailure(const std::string& message, std::function<void()> onRetry);
+  /// Destroys the page.
+  void Close();
+
+  /// Makes a new copy of the loading page template into the launch scene; nullptr (logged)
+  /// when there is none.
+  static UI::Common::LoadingPage* MakeLoadingPage();
+
+ private:
+  carvex::Ref<UI::Common::LoadingPage> page_;
+};
+
+/// Whether an event's user data is `self` (the procedure that made the request).
+template <typename T>
+bool IsUserData(const std::any& userData, const T* self) {
+  const T* const* held = std::any_cast<T*>(&userData);
+  return held && *held == self;
+}
+
+/// The failure texts the player reads on the loading page.
+struct StartupTexts {
+  static constexpr const char* VersionRequestFailed = "无法连接到服务器，请检查网络后重试。";
+  static constexpr const char* VersionReplyUnreadable = "版本信息读取失败，请稍后重试。";
+  static constexpr const char* PlatformNotSupported = "当前平台不支持在线更新。";
+  static constexpr const char* VersionListFailed = "资源列表更新失败，请重试。";
+  static constexpr const char* ResourcesFailed = "资源下载失败，请检查网络后重试。";
+  static constexpr const char* DataTableFailed = "游戏数据加载失败，请重试。";
+  static constexpr const char* SceneFailed = "场景加载失败，请重试。";
+  /// "{0}" receives the byte text of the download.
+  static constexpr const char* CarrierDownload = "正在使用移动数据网络，需要下载 {0}，是否继续？";
+};
+
+}  // namespace Kestrel::Procedure

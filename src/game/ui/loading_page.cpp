@@ -1,0 +1,90 @@
+#include "game/ui/loading_page.h"
+
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "engine/scene/scene_object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+
+namespace Kestrel::UI::Common {
+
+void LoadingPage::DescribeFields(carvex::Fields<LoadingPage>& f) {
+  f.Field("progress", &LoadingPage::progress);
+  f.Field("progressText", &LoadingPage::progressText);
+  f.Field("noticePanel", &LoadingPage::noticePanel);
+  f.Field("noticeText", &LoadingPage::noticeText);
+  f.Field("retryButton", &LoadingPage::retryButton);
+  f.Field("downloadButton", &LoadingPage::downloadButton);
+  f.Field("quitButton", &LoadingPage::quitButton);
+}
+
+std::string LoadingPage::FormatPercent(float value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f%%", decimals, static_cast<double>(value) * 100.0);
+  return text;
+}
+
+void LoadingPage::OnOpen(const std::any& userData) {
+  UGuiForm::OnOpen(userData);
+  StopAllRoutines();
+  if (auto* group = GetComponent<carvex::CanvasGroup>()) group->alpha = 1.0f;
+}
+
+void LoadingPage::UpdateProgress(float value) {
+  if (carvex::Slider* slider = progress.Get()) slider->SetValue(value);
+  if (carvex::Text* text = progressText.Get()) text->SetText(FormatPercent(value, 2));
+}
+
+void LoadingPage::SetProgress(float value, const std::string& description) {
+  if (carvex::Slider* slider = progress.Get()) slider->SetValue(value);
+  if (carvex::Text* text = progressText.Get()) text->SetText(description);
+}
+
+void LoadingPage::Bind(const carvex::Ref<carvex::Button>& button, std::function<void()> action) {
+  carvex::Button* b = button.Get();
+  if (!b) return;
+  b->SetClickHandler([this, action = std::move(action)] {
+    HideNotice();
+    if (action) action();
+  });
+}
+
+void LoadingPage::ShowNotice(const std::string& message, bool retry) {
+  if (carvex::Text* text = noticeText.Get()) text->SetText(message);
+  if (carvex::Button* b = retryButton.Get()) b->GetObject().SetActive(retry);
+  if (carvex::Button* b = downloadButton.Get()) b->GetObject().SetActive(!retry);
+  if (carvex::Button* b = quitButton.Get()) b->GetObject().SetActive(!retry);
+  if (carvex::SceneObject* panel = noticePanel.Get()) panel->SetActive(true);
+}
+
+void LoadingPage::ShowFailure(const std::string& message, std::function<void()> onRetry) {
+  Bind(retryButton, std::move(onRetry));
+  ShowNotice(message, true);
+}
+
+void LoadingPage::ShowDownloadPrompt(const std::string& message, std::function<void()> onDownload,
+                                     std::function<void()> onQuit) {
+  Bind(downloadButton, std::move(onDownload));
+  Bind(quitButton, std::move(onQuit));
+  ShowNotice(message, false);
+}
+
+void LoadingPage::HideNotice() {
+  if (carvex::SceneObject* panel = noticePanel.Get()) panel->SetActive(false);
+}
+
+bool LoadingPage::NoticeShown() const {
+  const carvex::SceneObject* panel = noticePanel.Get();
+  return panel && panel->ActiveSelf();
+}
+
+std::string LoadingPage::NoticeMessage() const {
+  const carvex::Text* text = noticeText.Get();
+  return NoticeShown() && text ? text->text : std::string();
+}
+
+}  // namespace Kestrel::UI::Common
