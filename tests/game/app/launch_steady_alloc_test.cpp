@@ -1,5 +1,5 @@
 // A steady frame of the launch set-up allocates nothing: every framework manager, the entry,
-// the dispatcher with an empty queue and the placeholder launch procedure, frame after frame.
+// the dispatcher with an empty queue, the main procedure, the main scene and its HUD.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ TEST(LaunchSteadyFrame, AllocatesNothing) {
     options.dataDir = dataDir.string();
     carvex::App app(std::move(options));
     ASSERT_TRUE(app.Boot());
-    app.Run(30);  // first frames: the entry fills, the entrance procedure starts
+    app.Run(120);  // first frames: the startup chain runs to the main scene and its HUD
 
     carvex::testing::AllocationScope allocations;
     app.Run(300);
