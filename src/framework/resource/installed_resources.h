@@ -4,9 +4,11 @@
 // ("Assets/Project/DataTables/LevelMapInfo.bytes.0a1b2c3d"), so a new copy never overwrites the
 // one the installed set still uses. "VersionList.dat" (the version list format, uncompressed)
 // names the installed set: the resource version and every resource stored here. A file only
-// appears under its final name after it was checked, written to a ".part" file, synced and
-// renamed; the list is replaced the same way, last. So whenever the process dies, the list on
-// disk names a complete set: the one before the update or the one after it.
+// appears under its final name after it was checked and fully written to a ".part" file; the
+// list is replaced last, after the whole file system was synced, through a synced ".part" file
+// and rename. So whenever the process dies (or the power goes), the list on disk names a complete
+// set: the one before the update or the one after it. Files not named by the list are never
+// trusted without a full check and are removed at the next start.
 
 #include <filesystem>
 #include <memory>
@@ -21,8 +23,10 @@
 namespace carvex {
 
 /// Writes `bytes` to `path` so that `path` holds either its old content or all of the new one:
-/// a ".part" file beside it, synced, renamed over it, and the folder synced. Creates folders.
-bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& why);
+/// a ".part" file beside it, renamed over it. `durable` also syncs the file before the rename and
+/// the folder after it, so a power loss cannot undo it either. Creates folders.
+bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& why,
+                         bool durable = true);
 /// Reads the whole file, refusing one larger than `maxBytes`.
 bool ReadWholeFile(const std::filesystem::path& path, size_t maxBytes, std::vector<uint8_t>& out, std::string& why);
 
@@ -43,7 +47,8 @@ class InstalledResources {
   std::optional<VersionList> Load(std::string& why) const;
   /// Stores one checked resource.
   bool Store(const VersionListEntry& entry, std::span<const uint8_t> bytes, std::string& why) const;
-  /// Makes `list` the installed set (every file it names must be stored already).
+  /// Makes `list` the installed set (every file it names must be stored already): syncs the
+  /// stored files to disk, then replaces the list.
   bool Commit(const VersionList& list, std::string& why) const;
   /// Forgets the installed set: the list goes, the package copies are used again.
   void Forget() const;
