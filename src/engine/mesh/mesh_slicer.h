@@ -15,6 +15,10 @@
 // normal seams duplicate vertices), then across gaps below 1e-5 of the mesh size (seams whose
 // copies differ slightly). Cap outlines may be concave, hold holes (the hole of a torus or a
 // cup's rim) and form several islands; outline pieces that still do not close get no cap.
+// Every outline point and edge is a corner and side of cap triangles, so a closed source gives
+// closed, consistently wound pieces once positions are welded (a groove whose floor lies in the
+// plane leaves two wedges touching along that edge, as the solid itself does). Where that
+// cannot be done, the statistics say so.
 //
 // Memory: the slicer owns its work buffers and reuses them. After one warm-up cut, cutting the
 // same mesh again allocates only the output arrays: one block per channel and piece (positions,
@@ -53,7 +57,9 @@ struct SliceStats {
   uint32_t openChains = 0;    ///< outline pieces that did not close (the source has gaps)
   uint32_t joinedLoops = 0;   ///< loops closed across seams that differ by a tiny distance
   uint32_t capTriangles = 0;  ///< per piece
-  bool capClean = true;       ///< false when the cut outline was not a clean set of loops
+  /// True when every outline closed into loops and every loop was filled exactly, so the cap
+  /// meets the cut surface edge for edge; false when some of it could not be closed.
+  bool capClean = true;
 };
 
 class MeshSlicer {

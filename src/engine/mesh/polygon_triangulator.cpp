@@ -87,6 +87,7 @@ bool PolygonTriangulator::Triangulate(std::span<const dvec2> points,
                                       std::vector<uint32_t>& out, double precision) {
   precision_ = std::max(precision, 0.0);
   nodes_.clear();
+  droppedPoint_ = false;
   loops_.clear();
   holes_.clear();
   bool clean = true;
@@ -166,7 +167,7 @@ bool PolygonTriangulator::Triangulate(std::span<const dvec2> points,
     }
     clean &= ClipEars(start, out);
   }
-  return clean;
+  return clean && !droppedPoint_;
 }
 
 uint32_t PolygonTriangulator::BuildRing(std::span<const dvec2> points,
@@ -177,11 +178,18 @@ uint32_t PolygonTriangulator::BuildRing(std::span<const dvec2> points,
   for (uint32_t k = 0; k < n; ++k) {
     uint32_t idx = loopIndices[reversed ? loop.end - 1 - k : loop.begin + k];
     const dvec2& p = points[idx];
-    // Repeated points would only make zero-length edges.
-    if (nodes_.size() > first && nodes_.back().p == p) continue;
+    // Repeated points would only make zero-length edges. Dropping one whose caller index
+    // differs leaves that point out of the fill, so the fill is then not clean.
+    if (nodes_.size() > first && nodes_.back().p == p) {
+      droppedPoint_ |= nodes_.back().point != idx;
+      continue;
+    }
     nodes_.push_back({p, idx, 0, 0, false, false, false, false});
   }
-  while (nodes_.size() > first + 1 && nodes_.back().p == nodes_[first].p) nodes_.pop_back();
+  while (nodes_.size() > first + 1 && nodes_.back().p == nodes_[first].p) {
+    droppedPoint_ |= nodes_.back().point != nodes_[first].point;
+    nodes_.pop_back();
+  }
   const uint32_t count = static_cast<uint32_t>(nodes_.size()) - first;
   if (count < 3) {
     nodes_.resize(first);
@@ -429,29 +437,52 @@ void PolygonTriangulator::Unlink(uint32_t n) {
   if (node.concave) --liveConcave_;
 }
 
-bool PolygonTriangulator::RemoveDegenerate(uint32_t& start, size_t& remaining) {
-  // Drops points that close no area: repeated points and straight or doubled-back corners.
-  bool removedAny = false;
+uint32_t PolygonTriangulator::FallbackEar(uint32_t start, bool& clean) const {
+  // No corner is an ear by the tolerant test, which counts points near an edge as inside.
+  // Where the ring has gone flat (a sliver left between nearly collinear points), clipping a
+  // straight corner makes a triangle of no real area that still keeps every edge, so the fill
+  // stays closed. Next best is a convex corner whose triangle holds no point strictly inside
+  // (a sliver's corners block each other only through the tolerance). Anything else means the
+  // input crosses itself: the first convex corner goes, overlapping, and when no corner turns
+  // the right way nothing sensible is left to fill.
+  uint32_t spike = kNone, convex = kNone;
   uint32_t n = start;
-  size_t steps = remaining;
-  while (steps-- > 0 && remaining > 3) {
+  do {
     const Node& node = nodes_[n];
     const dvec2& a = nodes_[node.prev].p;
     const dvec2& c = nodes_[node.next].p;
-    uint32_t next = node.next;
-    double o = Orient(a, node.p, c);
-    if (node.p == c || std::abs(o) <= FlatTolerance(a, node.p, c, precision_)) {
-      uint32_t prev = node.prev;
-      Unlink(n);
-      --remaining;
-      UpdateReflex(prev);
-      UpdateReflex(next);
-      removedAny = true;
-      start = next;
+    const double o = Orient(a, node.p, c);
+    if (std::abs(o) <= FlatTolerance(a, node.p, c, precision_)) {
+      if (glm::dot(node.p - a, c - node.p) >= 0.0) return n;  // runs on: a straight corner
+      if (spike == kNone) spike = n;                           // doubles back
+    } else if (o > 0.0 && convex == kNone) {
+      convex = n;
     }
-    n = next;
+    n = node.next;
+  } while (n != start);
+  if (spike != kNone) return spike;
+  n = start;
+  do {
+    const Node& node = nodes_[n];
+    if (Convex(nodes_[node.prev].p, node.p, nodes_[node.next].p, precision_) && StrictlyEmpty(n))
+      return n;
+    n = node.next;
+  } while (n != start);
+  clean = false;
+  return convex;
+}
+
+bool PolygonTriangulator::StrictlyEmpty(uint32_t ear) const {
+  const Node& e = nodes_[ear];
+  const dvec2& a = nodes_[e.prev].p;
+  const dvec2& b = e.p;
+  const dvec2& c = nodes_[e.next].p;
+  for (uint32_t n = nodes_[e.next].next; n != e.prev; n = nodes_[n].next) {
+    const dvec2& p = nodes_[n].p;
+    if (p == a || p == b || p == c) continue;
+    if (Orient(a, b, p) > 0.0 && Orient(b, c, p) > 0.0 && Orient(c, a, p) > 0.0) return false;
   }
-  return removedAny;
+  return true;
 }
 
 bool PolygonTriangulator::ClipEars(uint32_t start, std::vector<uint32_t>& out) {
@@ -477,7 +508,8 @@ bool PolygonTriangulator::ClipEars(uint32_t start, std::vector<uint32_t>& out) {
   BuildReflexGrid();
 
   // Candidates are tested in ring order, and a clipped ear's two neighbours are queued again:
-  // a point's ear status changes only when a neighbour goes, so nothing else needs a retest.
+  // a point's ear status mostly changes only when a neighbour goes; when the queue runs dry,
+  // every point is tested once more before anything less than a true ear is clipped.
   queue_.clear();
   n = start;
   do {
@@ -486,51 +518,15 @@ bool PolygonTriangulator::ClipEars(uint32_t start, std::vector<uint32_t>& out) {
   } while (n != start);
   size_t head = 0;
   bool clean = true;
-  int stage = 0;  // 0: ears only; 1: degenerate points dropped; 2: forced clip
+  bool rescanned = false;  // every live point retested since the last clip
   uint32_t live = start;
   // While reflex points remain, the first round clips only well-shaped ears (the new diagonal
   // not much longer than the ear's edges). Around holes that zips the region shut with short
   // triangles instead of long chords, which also keeps each ear test's search box small.
   bool picky = liveConcave_ > 0;
   deferred_.clear();
-  while (remaining > 3) {
-    if (head == queue_.size() && picky) {
-      picky = false;
-      queue_.swap(deferred_);
-      head = 0;
-      continue;
-    }
-    if (head == queue_.size()) {
-      // No ear left to find: the input is not a simple polygon here.
-      clean = false;
-      if (stage == 0 && RemoveDegenerate(live, remaining)) {
-        stage = 1;
-      } else if (stage < 2) {
-        stage = 2;
-      } else {
-        return false;  // not even a convex corner left: nothing sensible remains to fill
-      }
-      queue_.clear();
-      head = 0;
-      n = live;
-      do {
-        queue_.push_back(n);
-        n = nodes_[n].next;
-      } while (n != live);
-      continue;
-    }
-    const uint32_t ear = queue_[head++];
-    if (nodes_[ear].removed) continue;
+  auto clip = [&](uint32_t ear) {
     const uint32_t a = nodes_[ear].prev, c = nodes_[ear].next;
-    const bool forced = stage == 2 && Convex(nodes_[a].p, nodes_[ear].p, nodes_[c].p, precision_);
-    if (picky && !nodes_[ear].reflex) {
-      const dvec2 &pa = nodes_[a].p, &pb = nodes_[ear].p, &pc = nodes_[c].p;
-      if (Len2(pc - pa) > 3.0 * std::max(Len2(pb - pa), Len2(pc - pb))) {
-        deferred_.push_back(ear);
-        continue;
-      }
-    }
-    if (!forced && !IsEar(ear)) continue;
     out.insert(out.end(), {nodes_[a].point, nodes_[ear].point, nodes_[c].point});
     Unlink(ear);
     --remaining;
@@ -539,14 +535,54 @@ bool PolygonTriangulator::ClipEars(uint32_t start, std::vector<uint32_t>& out) {
     queue_.push_back(a);
     queue_.push_back(c);
     live = c;
-    stage = 0;
+  };
+  while (remaining > 3) {
+    if (head == queue_.size() && picky) {
+      picky = false;
+      queue_.swap(deferred_);
+      head = 0;
+      continue;
+    }
+    if (head == queue_.size()) {
+      queue_.clear();
+      head = 0;
+      if (!rescanned) {
+        // Removing a point can also unblock ears away from it: test every point once more.
+        rescanned = true;
+        n = live;
+        do {
+          queue_.push_back(n);
+          n = nodes_[n].next;
+        } while (n != live);
+      } else {
+        const uint32_t ear = FallbackEar(live, clean);
+        if (ear == kNone) return false;
+        clip(ear);
+        rescanned = false;
+      }
+      continue;
+    }
+    const uint32_t ear = queue_[head++];
+    if (nodes_[ear].removed) continue;
+    if (picky && !nodes_[ear].reflex) {
+      const dvec2 &pa = nodes_[nodes_[ear].prev].p, &pb = nodes_[ear].p,
+                  &pc = nodes_[nodes_[ear].next].p;
+      if (Len2(pc - pa) > 3.0 * std::max(Len2(pb - pa), Len2(pc - pb))) {
+        deferred_.push_back(ear);
+        continue;
+      }
+    }
+    if (!IsEar(ear)) continue;
+    clip(ear);
+    rescanned = false;
   }
-  const uint32_t ear = live;
-  if (remaining == 3) {
-    const uint32_t a = nodes_[ear].prev, c = nodes_[ear].next;
-    if (Convex(nodes_[a].p, nodes_[ear].p, nodes_[c].p, precision_))
-      out.insert(out.end(), {nodes_[a].point, nodes_[ear].point, nodes_[c].point});
-  }
+  // The last three points make the last triangle however flat: leaving it out would open a
+  // hairline gap along the outline. One turned the wrong way is left out: the input crosses
+  // itself.
+  const uint32_t a = nodes_[live].prev, c = nodes_[live].next;
+  const dvec2 &pa = nodes_[a].p, &pb = nodes_[live].p, &pc = nodes_[c].p;
+  if (Orient(pa, pb, pc) < -FlatTolerance(pa, pb, pc, precision_)) return false;
+  out.insert(out.end(), {nodes_[a].point, nodes_[live].point, nodes_[c].point});
   return clean;
 }
 

@@ -5,8 +5,11 @@
 //
 // Loops whose signed area is positive (counter-clockwise) bound solid regions; negative ones are
 // holes, each given to the smallest solid loop around it. Holes are joined to their outline by a
-// bridge, then the polygon is cut into ears. Every loop point is kept (no T-junctions along
-// straight runs) and no zero-area triangle is made. The object keeps its scratch buffers, so
+// bridge, then the polygon is cut into ears. Every loop point and every loop edge ends up in
+// exactly one triangle's boundary, so a fill meets its outline without T-junctions. Points on
+// straight runs are fanned from real corners; only where an outline is flatter than the given
+// precision for its whole width (a sliver between nearly collinear points) are triangles of next
+// to no area made, which keeps the fill closed. The object keeps its scratch buffers, so
 // repeated calls allocate nothing once they have grown.
 
 #include <cstdint>
@@ -22,8 +25,10 @@ class PolygonTriangulator {
   /// Appends triangles (three point indices each, counter-clockwise) to `out`. Loop k is
   /// `loopIndices[loopOffsets[k] .. loopOffsets[k + 1])`, indices into `points`; loops need not
   /// repeat their first point. When the largest loop is clockwise the whole set is read
-  /// mirrored, so a consistently reversed input still fills. Returns false when some region
-  /// could not be filled cleanly (self-crossing input): what could be filled is still appended.
+  /// mirrored, so a consistently reversed input still fills. Returns true when every loop is
+  /// filled exactly (every point and edge used); false when some region could not be (a loop
+  /// crossing itself, a hole outside every outline, a repeated point left out): what could be
+  /// filled is still appended.
   /// `precision` is how far the points may be off their true place (e.g. the rounding of float
   /// data); corners flatter than that count as straight.
   bool Triangulate(std::span<const glm::dvec2> points, std::span<const uint32_t> loopIndices,
@@ -60,7 +65,8 @@ class PolygonTriangulator {
   int CellX(double x) const;
   int CellY(double y) const;
   size_t Cell(double x, double y) const;
-  bool RemoveDegenerate(uint32_t& start, size_t& remaining);
+  uint32_t FallbackEar(uint32_t start, bool& clean) const;
+  bool StrictlyEmpty(uint32_t ear) const;
   bool IsEar(uint32_t ear) const;
   bool IsReflex(uint32_t n) const;
   bool IsConcave(uint32_t n) const;
@@ -87,6 +93,7 @@ class PolygonTriangulator {
   size_t liveReflex_ = 0;
   size_t liveConcave_ = 0;
   double precision_ = 0.0;
+  bool droppedPoint_ = false;  ///< a ring left out a repeated point of another index
 };
 
 }  // namespace carvex

@@ -1,8 +1,9 @@
 #pragma once
 // Geometry checks shared by the mesh tests.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -13,36 +14,76 @@ namespace carvex::testing {
 
 /// Empty when the surface is closed and consistently wound: after welding equal positions, each
 /// directed edge a->b occurs exactly once and so does b->a. Otherwise the first problem found.
-inline std::string ClosureProblem(const Mesh& m) {
-  auto key = [](const Vec3& p) {
-    Vec3 q = p + Vec3(0.0f);
-    return std::make_tuple(q.x, q.y, q.z);
+/// With `touching`, a solid that touches itself along an edge (two wedges meeting at a groove's
+/// floor) may use that edge twice: each direction then as often as the other.
+/// (Flat open-addressing tables: the slicer's property test runs this on thousands of pieces,
+/// in sanitized Debug builds too.)
+inline std::string ClosureProblem(const Mesh& m, bool touching = false) {
+  auto tableSize = [](size_t n) {
+    size_t size = 16;
+    while (size < 2 * n) size *= 2;
+    return size;
   };
-  std::map<std::tuple<float, float, float>, int> ids;
-  std::vector<int> weld(m.positions.size());
+  auto mix = [](uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    return h;
+  };
+  constexpr uint32_t kFree = 0xffffffffu;
+
+  // Weld by exact position (-0 and +0 are one point).
+  const size_t n = m.positions.size();
   std::vector<Vec3> at;
-  for (size_t i = 0; i < m.positions.size(); ++i) {
-    auto [it, added] = ids.emplace(key(m.positions[i]), int(ids.size()));
-    if (added) at.push_back(m.positions[i]);
-    weld[i] = it->second;
+  std::vector<uint32_t> weld(n);
+  {
+    const size_t size = tableSize(n);
+    std::vector<uint32_t> slots(size, kFree);
+    for (size_t i = 0; i < n; ++i) {
+      const Vec3 p = m.positions[i] + Vec3(0.0f);
+      uint32_t x, y, z;
+      std::memcpy(&x, &p.x, 4);
+      std::memcpy(&y, &p.y, 4);
+      std::memcpy(&z, &p.z, 4);
+      size_t h = mix((uint64_t(x) << 32 | y) ^ (uint64_t(z) * 0x9E3779B97F4A7C15ULL)) & (size - 1);
+      while (slots[h] != kFree && at[slots[h]] != p) h = (h + 1) & (size - 1);
+      if (slots[h] == kFree) {
+        slots[h] = static_cast<uint32_t>(at.size());
+        at.push_back(p);
+      }
+      weld[i] = slots[h];
+    }
   }
-  std::map<std::pair<int, int>, int> directed;
+
+  // Count directed edges.
+  const size_t size = tableSize(m.indices.size());
+  std::vector<uint64_t> keys(size);
+  std::vector<uint32_t> counts(size, 0);
+  auto slot = [&](uint64_t e) {
+    size_t h = mix(e) & (size - 1);
+    while (counts[h] != 0 && keys[h] != e) h = (h + 1) & (size - 1);
+    return h;
+  };
   for (size_t t = 0; t + 2 < m.indices.size(); t += 3)
     for (int e = 0; e < 3; ++e) {
-      int a = weld[m.indices[t + e]], b = weld[m.indices[t + (e + 1) % 3]];
+      uint64_t a = weld[m.indices[t + e]], b = weld[m.indices[t + (e + 1) % 3]];
       if (a == b) return "triangle " + std::to_string(t / 3) + " has a collapsed edge";
-      ++directed[{a, b}];
+      size_t h = slot(a << 32 | b);
+      keys[h] = a << 32 | b;
+      ++counts[h];
     }
-  for (const auto& [edge, count] : directed) {
-    auto twin = directed.find({edge.second, edge.first});
-    int twins = twin == directed.end() ? 0 : twin->second;
-    if (count != 1 || twins != 1) {
+  for (size_t h = 0; h < size; ++h) {
+    if (counts[h] == 0) continue;
+    const uint64_t e = keys[h];
+    const size_t t = slot((e << 32) | (e >> 32));
+    const uint32_t uses = counts[h], twins = counts[t];
+    if (touching ? uses != twins : uses != 1 || twins != 1) {
       auto str = [](const Vec3& v) {
         return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) +
                ")";
       };
-      return "edge " + str(at[edge.first]) + " -> " + str(at[edge.second]) + " used " +
-             std::to_string(count) + " times, reverse " + std::to_string(twins);
+      return "edge " + str(at[e >> 32]) + " -> " + str(at[e & 0xffffffffu]) + " used " +
+             std::to_string(uses) + " times, reverse " + std::to_string(twins);
     }
   }
   return {};

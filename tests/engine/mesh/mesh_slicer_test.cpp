@@ -104,6 +104,13 @@ TEST(MeshSlicer, CutsGiveClosedPiecesOnTheirSides) {
        std::sqrt(2.0)},
       {"sphere through its equator ring", sphere10k, Identity(), {{0, 0, 0}, {0, 1, 0}}, -1},
       {"sphere through its seam and poles", sphere10k, Identity(), {{0, 0, 0}, {0, 0, -1}}, -1},
+      // Passes 6 mm from the pole, across the fan of thin triangles round it: the outline runs
+      // nearly straight there, which once left the cap one triangle short.
+      {"sphere grazing its pole fan",
+       sphere10k,
+       Identity(),
+       {{0.168899f, 0.123933f, -0.033709f}, {-0.757227f, 0.160936f, -0.633014f}},
+       -1},
       {"posed sphere, slanted plane",
        sphere10k,
        MeshSlicer::PoseMatrix({1, 2, 3}, Euler(30, 45, 10), {1, 2, 0.5f}),

@@ -63,12 +63,47 @@ double TriArea(const Filled& f, size_t t) {
   return 0.5 * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
 }
 
+/// Empty when the triangles close the loops exactly: every outline edge is used by one triangle
+/// in the outline's direction (as the fill turns it) and never the other way, and every other
+/// edge once each way. A left-out point or a sliver gap along a run shows as an unused edge.
+std::string EdgeProblem(const std::vector<Loop>& loops, const Filled& f) {
+  double largest = 0.0;
+  for (const Loop& l : loops) {
+    double a = 0.0;
+    for (size_t i = 0, j = l.size() - 1; i < l.size(); j = i++)
+      a += l[j].x * l[i].y - l[i].x * l[j].y;
+    if (std::abs(a) > std::abs(largest)) largest = a;
+  }
+  std::multiset<std::pair<uint32_t, uint32_t>> used, outline;
+  for (size_t t = 0; t < f.tris.size(); t += 3)
+    for (int e = 0; e < 3; ++e) used.insert({f.tris[t + e], f.tris[t + (e + 1) % 3]});
+  uint32_t base = 0;
+  for (const Loop& l : loops) {
+    for (uint32_t i = 0; i < l.size(); ++i) {
+      uint32_t a = base + i, b = base + (i + 1) % uint32_t(l.size());
+      outline.insert(largest < 0.0 ? std::make_pair(b, a) : std::make_pair(a, b));
+    }
+    base += uint32_t(l.size());
+  }
+  for (const auto& [a, b] : outline)
+    if (used.count({a, b}) != 1 || used.count({b, a}) != 0)
+      return "outline edge " + std::to_string(a) + "->" + std::to_string(b) + " used " +
+             std::to_string(used.count({a, b})) + " times, reverse " +
+             std::to_string(used.count({b, a}));
+  for (const auto& [a, b] : used)
+    if (!outline.count({a, b}) && (used.count({a, b}) != 1 || used.count({b, a}) != 1))
+      return "inner edge " + std::to_string(a) + "->" + std::to_string(b) + " unmatched";
+  return {};
+}
+
 // Fills exactly the region: triangles turn counter-clockwise with real area, lie inside the
-// outline, add up to its area, and use every outline point (no T-junctions on straight runs).
+// outline, add up to its area, and use every outline point and edge (no T-junctions on
+// straight runs).
 void ExpectExactFill(const std::vector<Loop>& loops, double area, const std::string& name) {
   SCOPED_TRACE(name);
   Filled f = Fill(loops);
   EXPECT_TRUE(f.clean);
+  EXPECT_EQ(EdgeProblem(loops, f), "");
   double sum = 0.0;
   std::set<uint32_t> used;
   for (size_t t = 0; t < f.tris.size(); t += 3) {
@@ -134,6 +169,66 @@ TEST(PolygonTriangulator, RandomStarOutlinesAndRings) {
     double holeArea = 0.5 * n * 0.01 * std::sin(2.0 * M_PI / n);
     ExpectExactFill({star}, area, "star " + std::to_string(round));
     ExpectExactFill({star, hole}, area - holeArea, "ring " + std::to_string(round));
+  }
+}
+
+// Cut outlines of finely tessellated solids run nearly straight for many points (the fan round a
+// sphere's pole, a shallow plane through a ring). Corners flatter than the tolerance are never
+// ears, so such runs end as slivers; each must still get its triangles, or a hairline gap opens.
+TEST(PolygonTriangulator, NearlyStraightRunsStayClosed) {
+  auto lens = [](int n, double sag) {
+    Loop l;  // a shallow arc over a straight base
+    for (int i = 0; i <= n; ++i) {
+      double x = -1.0 + 2.0 * i / n;
+      l.push_back({x, sag * (1.0 - x * x)});
+    }
+    std::reverse(l.begin(), l.end());
+    l.push_back({-1.0, 0.0 - sag * 0.5});
+    l.push_back({1.0, 0.0 - sag * 0.5});
+    return l;
+  };
+  auto jittered = [](int n, double jitter) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> d(-jitter, jitter);
+    Loop l;  // a unit square whose sides wobble by a rounding error
+    dvec2 corners[5] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+    for (int side = 0; side < 4; ++side)
+      for (int k = 0; k < n; ++k) {
+        dvec2 p = corners[side] + (corners[side + 1] - corners[side]) * (double(k) / n);
+        if (k > 0) p += dvec2(d(rng), d(rng));
+        l.push_back(p);
+      }
+    return l;
+  };
+  struct Flat {
+    std::string name;
+    std::vector<Loop> loops;
+    double precision;
+  };
+  const std::vector<Flat> cases = {
+      {"lens, sag 1e-9", {lens(40, 1e-9)}, 0.0},
+      {"lens, sag 1e-7", {lens(40, 1e-7)}, 0.0},
+      {"lens, sag 1e-5", {lens(200, 1e-5)}, 1e-7},
+      {"wobbling square", {jittered(30, 1e-9)}, 0.0},
+      {"wobbling square, float data", {jittered(30, 1e-8)}, 1e-7},
+      {"wobbling square with a hole", {jittered(30, 1e-9), Rect(0.4, 0.4, 0.6, 0.6, true)}, 0.0},
+  };
+  for (const Flat& c : cases) {
+    SCOPED_TRACE(c.name);
+    Filled f;
+    std::vector<uint32_t> idx, off{0};
+    for (const Loop& l : c.loops) {
+      for (const dvec2& p : l) {
+        idx.push_back(uint32_t(f.points.size()));
+        f.points.push_back(p);
+      }
+      off.push_back(uint32_t(idx.size()));
+    }
+    PolygonTriangulator t;
+    EXPECT_TRUE(t.Triangulate(f.points, idx, off, f.tris, c.precision));
+    EXPECT_EQ(EdgeProblem(c.loops, f), "");
+    // Slivers may lean by the tolerance, never more.
+    for (size_t k = 0; k < f.tris.size(); k += 3) EXPECT_GT(TriArea(f, k), -1e-12) << k / 3;
   }
 }
 
