@@ -56,11 +56,26 @@ void CameraFollower::ReSetCamera() {
     offset = followed->GetTransform().Position() - initCameraPos;
   speed = kFollowSpeed;
   isMove = false;
+  turningBack_ = false;
   if (wasFinish) TraceMode();
+}
+
+void CameraFollower::ToggleFinishView() {
+  if (!isMove) {
+    CameraMoveFinish();
+    return;
+  }
+  offset = followOffset_;
+  speed = kFollowSpeed;
+  isMove = false;
+  turningBack_ = true;
+  TraceMode();
 }
 
 void CameraFollower::CameraMoveFinish() {
   const bool wasFinish = isMove;
+  if (!wasFinish) followOffset_ = offset;
+  turningBack_ = false;
   offset = initTargetPos - LastCameraTargetPos;
   speed = kFinishSpeed;
   isMove = true;
@@ -78,11 +93,12 @@ carvex::Vec3 CameraFollower::HandleNetRot(const carvex::Vec3& targetEuler) const
 
 void CameraFollower::OnFrame(float dt) {
   (void)dt;
-  if (GetWorld().GetInput().GetKeyDown("C")) CameraMoveFinish();
+  if (GetWorld().GetInput().GetKeyDown("C")) ToggleFinishView();
 }
 
 void CameraFollower::OnPhysicsStep(float dt) {
   if (isMove) GetTransform().SetLocalEulerAngles(HandleNetRot(cameraRotationAfter));
+  if (turningBack_) GetTransform().SetLocalEulerAngles(HandleNetRot(cameraRotationInit));
   carvex::SceneObject* followed = target.Get();
   if (!followed) {
     if (!reportedNoTarget_) {

@@ -2,7 +2,8 @@
 // CameraFollower: the game camera's rig. Every physics step it moves the camera toward its target
 // (the knife) minus an offset, at a limited speed. Near the finish table it switches to the
 // finish view: another offset, a higher speed and a turn toward fixed viewing angles. Key C
-// switches too (a keyboard shortcut). A level restart or advance puts it back to the start view.
+// switches between the two views (a keyboard shortcut for looking at the finish). A level restart
+// or advance puts it back to the start view.
 
 #include "engine/math/math.h"
 #include "engine/scene/component.h"
@@ -38,6 +39,9 @@ class CameraFollower : public carvex::Component {
   void ReSetCamera();
   /// Switches to the finish view (speed 30); calling it again changes nothing further.
   void CameraMoveFinish();
+  /// Key C: the finish view from following, or back to following from the finish view (the
+  /// offset and speed it followed with, turning back to its starting angles).
+  void ToggleFinishView();
   /// The camera's local Euler angles after one step toward `targetEuler`: each component covers
   /// 3 × Δt (clamped to 0..1) of its shortest turn, Δt being the physics step.
   carvex::Vec3 HandleNetRot(const carvex::Vec3& targetEuler) const;
@@ -47,12 +51,16 @@ class CameraFollower : public carvex::Component {
  protected:
   /// Captures the start view.
   void OnFirstFrame() override;
-  /// Key C switches to the finish view.
+  /// Key C toggles the finish view.
   void OnFrame(float dt) override;
-  /// Turns (finish view only) and moves the camera toward its target.
+  /// Turns (finish view, or back from it after key C) and moves the camera toward its target.
   void OnPhysicsStep(float dt) override;
 
  private:
   void TraceMode();
   bool reportedNoTarget_ = false;
+  /// The following offset from before the finish view, for going back with key C.
+  carvex::Vec3 followOffset_{0.0f};
+  /// Turning back to the starting angles after key C left the finish view.
+  bool turningBack_ = false;
 };

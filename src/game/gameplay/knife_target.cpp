@@ -65,7 +65,7 @@ void KnifeTarget::ExplosionVelocities(carvex::Vec3& upper, carvex::Vec3& lower) 
   }
 }
 
-void KnifeTarget::SliceOff(const carvex::Vec3& touchPos) {
+bool KnifeTarget::SliceOff(const carvex::Vec3& touchPos) {
   carvex::Transform& transform = GetTransform();
   const carvex::Vec3 planePoint =
       _SlicePosTypes == SlicePosTypes::AccurateHalf ? transform.Position() : touchPos;
@@ -76,9 +76,9 @@ void KnifeTarget::SliceOff(const carvex::Vec3& touchPos) {
     // Nothing to hand to physics: the target stays whole, visible and touchable.
     carvex::Log::Warning(carvex::Str("KnifeTarget: the cut at x = ", planePoint.x, " misses '",
                                      Name(), "'; it stays whole"));
-    return;
+    return false;
   }
-  TraceSlice(planePoint);
+  lastPlanePoint_ = planePoint;
 
   std::vector<carvex::Collider*> colliders;
   GetObject().GetComponents(colliders);
@@ -115,6 +115,7 @@ void KnifeTarget::SliceOff(const carvex::Vec3& touchPos) {
   } else {
     carvex::Log::Warning(carvex::Str("KnifeTarget: '", Name(), "' has no physics body to hold"));
   }
+  return true;
 }
 
 void KnifeTarget::SetSliceHalfObj(carvex::SceneObject& obj) { SetSliceHalfObj(obj, false); }
@@ -160,16 +161,12 @@ void KnifeTarget::SetSliceHalfObj(carvex::SceneObject& obj, bool halfObj2Fixed) 
   }
 }
 
-void KnifeTarget::TraceSlice(const carvex::Vec3& planePoint) const {
+void KnifeTarget::TraceSlice(int comboNum, int flightCuts) const {
   if (!carvex::Trace::Enabled()) return;
-  // The blade counts this cut and checks the perfect combo right after it returns from here; the
-  // points it will score follow from the flags of the flight and this target's markers.
-  const PlayerService& service = PlayerService::Instance();
-  const bool first = service.IsPerfectComboFirst || GetComponent<KnifeTargetComboFirst>();
-  const bool last = service.IsPerfectComboLast || GetComponent<KnifeTargetComboLast>();
+  const carvex::Vec3& p = lastPlanePoint_;
   carvex::Trace::Emit("slice", {{"target", Name()},
-                                {"combo", first && last ? 2 : 1},
-                                {"flightCuts", service.TempCutNumAdd() + 1},
-                                {"plane", {planePoint.x, planePoint.y, planePoint.z}},
+                                {"combo", comboNum},
+                                {"flightCuts", flightCuts},
+                                {"plane", {p.x, p.y, p.z}},
                                 {"drop", static_cast<int32_t>(_DropTypes)}});
 }

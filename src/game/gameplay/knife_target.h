@@ -72,8 +72,12 @@ class KnifeTarget : public carvex::Component {
 
   /// Cuts the target; `touchPos` is the blade's world position at the contact. The target's
   /// collider and renderer are disabled and its body made kinematic; the halves are attached
-  /// and thrown as the template says. When the plane misses the mesh, nothing changes (logged).
-  void SliceOff(const carvex::Vec3& touchPos);
+  /// and thrown as the template says. When the plane misses the mesh, nothing changes (logged)
+  /// and false is returned: there was no cut to count.
+  bool SliceOff(const carvex::Vec3& touchPos);
+  /// Writes the trace line of the last cut: the points it scored (as fired by the blade) and
+  /// the flight's cut count.
+  void TraceSlice(int comboNum, int flightCuts) const;
 
   /// Attaches one half to the target's own object and gives it a body and a fitted collider.
   void SetSliceHalfObj(carvex::SceneObject& obj);
@@ -92,5 +96,6 @@ class KnifeTarget : public carvex::Component {
   void ExplosionVelocities(carvex::Vec3& upper, carvex::Vec3& lower) const;
   /// The body of the target, from `rb` or (before the first frame) its object.
   carvex::PhysicsBody* Body();
-  void TraceSlice(const carvex::Vec3& planePoint) const;
+  /// Where the last cut's plane passed.
+  carvex::Vec3 lastPlanePoint_{0.0f};
 };

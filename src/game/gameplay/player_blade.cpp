@@ -92,11 +92,13 @@ void PlayerBlade::SliceTarget(carvex::Collider& other) {
                                    "' is tagged KnifeTarget but has no KnifeTarget; not cut"));
     return;
   }
-  target->SliceOff(GetTransform().Position());
+  // A plane that misses the target's mesh cut nothing: nothing to count, show or play.
+  if (!target->SliceOff(GetTransform().Position())) return;
 
   PlayerService& service = PlayerService::Instance();
   service.SetTempCutNumAdd(service.TempCutNumAdd() + 1);
   const int comboNum = PerfactComboCheck(other) ? 2 : 1;
+  target->TraceSlice(comboNum, service.TempCutNumAdd());
 
   if (carvex::EventPool* events = Kestrel::GameEntry::Event()) {
     events->Fire(this, KS::SliceComboNumEventArgs::Create(comboNum, GetTransform().Position()));

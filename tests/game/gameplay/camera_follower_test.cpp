@@ -147,12 +147,31 @@ TEST(CameraFollower, FinishViewTwiceIsFinishViewOnceAndTracesOneModeChange) {
   EXPECT_EQ(modes, (std::vector<std::string>{"finish", "finish", "follow"}));
 }
 
-TEST(CameraFollower, KeyCSwitchesToTheFinishView) {
+TEST(CameraFollower, KeyCTogglesTheFinishViewAndBack) {
   CameraRig rig;
-  rig.world.GetInput().Enqueue({.type = carvex::InputEventType::KeyDown, .key = "C"});
-  rig.Step();
+  auto pressC = [&] {
+    rig.world.GetInput().Enqueue({.type = carvex::InputEventType::KeyDown, .key = "C"});
+    rig.world.GetInput().Enqueue({.type = carvex::InputEventType::KeyUp, .key = "C"});
+    rig.Step();
+  };
+  const Vec3 followOffset = rig.follower->offset;
+  pressC();
   EXPECT_TRUE(rig.follower->isMove);
   EXPECT_FLOAT_EQ(rig.follower->speed, 30.0f);
+  rig.Step(100);  // well into the finish view: far from the start angles
+
+  pressC();
+  EXPECT_FALSE(rig.follower->isMove);
+  EXPECT_FLOAT_EQ(rig.follower->speed, 10.0f);
+  ExpectVec(rig.follower->offset, followOffset);
+  // Back to where it followed from, turned back to its starting angles.
+  rig.Step(300);
+  ExpectVec(rig.CameraAt(), CameraRig::kCameraStart, 1e-3f);
+  const Vec3 euler = rig.camera->GetTransform().EulerAngles();
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(carvex::DeltaAngle(euler[i], CameraRig::kCameraEuler[i]), 0.0f, 0.05f) << i;
+
+  pressC();
+  EXPECT_TRUE(rig.follower->isMove);
 }
 
 TEST(CameraFollower, WithoutATargetItStaysAndSaysSo) {

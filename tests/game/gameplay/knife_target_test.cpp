@@ -151,7 +151,9 @@ TEST_F(KnifeTargetTest, ThePlaneStandsAcrossTheFlightPathAtTheBladeOrTheTargetOr
     KnifeTarget& target = AddTarget({{"_SlicePosTypes", c.slicePos}, {"_DropTypes", "SceneTransfer"}},
                                     c.position + Vec3(0, 0, z), c.euler);
     z += 5.0f;
-    target.SliceOff(c.touch + Vec3(0, 0, z - 5.0f));
+    ASSERT_TRUE(target.SliceOff(c.touch + Vec3(0, 0, z - 5.0f)));
+    // The trace line carries the points the blade fired for the cut, and where the plane passed.
+    target.TraceSlice(2, 1);
     SceneObject* upper = Half(target, "_upper");
     SceneObject* lower = Half(target, "_lower");
     ASSERT_TRUE(upper && lower);
@@ -175,7 +177,8 @@ TEST_F(KnifeTargetTest, ThePlaneStandsAcrossTheFlightPathAtTheBladeOrTheTargetOr
   const Json first = Json::parse(*slice);
   EXPECT_EQ(first["kind"], "slice");
   EXPECT_EQ(first["target"], "Apple1");
-  EXPECT_EQ(first["combo"], 1);
+  EXPECT_EQ(first["combo"], 2);
+  EXPECT_EQ(first["flightCuts"], 1);
   EXPECT_NEAR(first["plane"][0].get<float>(), 0.3f, 1e-6f);
 }
 
@@ -332,7 +335,7 @@ TEST_F(KnifeTargetTest, APlaneThatMissesLeavesTheTargetWhole) {
   KnifeTarget& target = AddTarget({{"_SlicePosTypes", "KnifePos"}}, Vec3(0, 0, 5));
   const size_t objects = world.ObjectCount();
   carvex::testing::LogCapture log;
-  target.SliceOff(Vec3(2.0f, 0, 5));  // the box spans x -0.5..0.5
+  EXPECT_FALSE(target.SliceOff(Vec3(2.0f, 0, 5)));  // the box spans x -0.5..0.5
   EXPECT_TRUE(log.Contains("misses 'Apple1'"));
   EXPECT_EQ(world.ObjectCount(), objects);
   EXPECT_EQ(station->ChildCount(), 0u);

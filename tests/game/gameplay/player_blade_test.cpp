@@ -6,6 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/trace.h"
+#include "engine/mesh/mesh.h"
+#include "engine/mesh/mesh_builder.h"
+#include "engine/mesh/mesh_renderer.h"
 #include "engine/physics/collider.h"
 #include "game/frame/game_entry.h"
 #include "game/gameplay/knife_target.h"
@@ -69,8 +72,30 @@ TEST(PlayerBlade, SlicingAnUnmarkedTargetCountsAnnouncesVibratesAndSounds) {
   }
 }
 
+TEST(PlayerBlade, APlaneThatMissesTheMeshCountsAndShowsNothing) {
+  KnifeWorld w;
+  Upright(w);
+  PlayerService::Instance().SetIsShaking(true);
+  // The collider reaches the blade; the mesh (0.2 wide, 0.3 to 0.5 off in x) does not reach the
+  // blade's vertical plane at x 0.
+  SceneObject& target = w.AddBox("KnifeTarget", BladeAt(w) + Vec3(0.4f, 0.0f, 0.0f));
+  target.GetComponent<carvex::MeshRenderer>()->SetMesh(
+      std::make_shared<carvex::Mesh>(carvex::MakeBox({.size = Vec3(0.2f)})));
+  w.Step();
+  EXPECT_TRUE(Touchable(target));  // whole
+  EXPECT_EQ(PlayerService::Instance().TempCutNumAdd(), 0);
+  EXPECT_TRUE(w.slices.empty());
+  EXPECT_TRUE(w.PlayedSounds().empty());
+  EXPECT_TRUE(w.HostCalls().empty());
+}
+
 TEST(PlayerBlade, FirstThenLastMarkerInOneFlightIsAPerfectCombo) {
   carvex::testing::LogCapture log;
+  std::vector<int> tracedCombos;
+  carvex::Trace::SetWriter([&](const std::string& line) {
+    const nlohmann::json j = nlohmann::json::parse(line);
+    if (j["kind"] == "slice") tracedCombos.push_back(j["combo"]);
+  });
   KnifeWorld w;
   Upright(w);
   TargetOnBlade(w, true, false);
@@ -89,8 +114,12 @@ TEST(PlayerBlade, FirstThenLastMarkerInOneFlightIsAPerfectCombo) {
   EXPECT_EQ(w.slices[0].comboNum, 1);
   EXPECT_EQ(w.slices[1].comboNum, 2);
   EXPECT_EQ(w.slices[2].comboNum, 2);
+  carvex::Trace::SetWriter({});
+  EXPECT_EQ(tracedCombos, (std::vector<int>{1, 2, 2}));  // the points fired, not worked out again
   EXPECT_EQ(PlayerService::Instance().TempCutNumAdd(), 3);
-  EXPECT_FALSE(log.Contains("no MapMgr"));  // the evaluation popup was asked for
+  // Each completion asks for one more evaluation popup; this world has no form manager, so
+  // each request shows as the helper's refusal.
+  EXPECT_EQ(log.Count("'Game/EvaluateForm' not opened"), 2);
 }
 
 TEST(PlayerBlade, MarkersCutInTwoFlightsAreNoCombo) {
@@ -118,6 +147,7 @@ TEST(PlayerBlade, ATargetWithBothMarkersCompletesTheComboAlone) {
   ASSERT_EQ(w.slices.size(), 1u);
   EXPECT_EQ(w.slices[0].comboNum, 2);
   EXPECT_EQ(log.Count("恭喜你全切完了"), 1);
+  EXPECT_EQ(log.Count("'Game/EvaluateForm' not opened"), 1);
 }
 
 // What the blade does on the level's other surfaces, by tag and the state it finds.
@@ -144,6 +174,11 @@ TEST(PlayerBlade, SpotsDeathGroundAndFinishTable) {
   for (const SpotCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.tag << " while " << GameStateName(c.before));
     carvex::testing::LogCapture log;
+    std::vector<nlohmann::json> analytics;
+    carvex::Trace::SetWriter([&](const std::string& line) {
+      nlohmann::json j = nlohmann::json::parse(line);
+      if (j["kind"] == "analytics") analytics.push_back(j);
+    });
     KnifeWorld w;
     Upright(w);
     w.mgr->_GameState = c.before;
@@ -151,6 +186,13 @@ TEST(PlayerBlade, SpotsDeathGroundAndFinishTable) {
     w.Step();
     const Vec3 at = w.knifeObject->GetTransform().Position();
     w.Step(3);
+    carvex::Trace::SetWriter({});
+    // The death ground marks the lost level for the analytics, whatever the state was.
+    const bool death = std::string(c.tag) == "Ground_Death";
+    ASSERT_EQ(analytics.size(), death ? 1u : 0u);
+    if (death) {
+      EXPECT_EQ(analytics[0]["point"], "level_lost");
+    }
     EXPECT_EQ(w.mgr->_GameState, c.after);
     EXPECT_EQ(w.body->constraints, c.frozen ? PlayerControl::kFrozenConstraints
                                             : PlayerControl::kMovingConstraints);
