@@ -34,11 +34,11 @@ std::filesystem::path FreshDataDir() {
 
 }  // namespace
 
-ContentRun::ContentRun(carvex::PreviewOptions preview) : dataDir_(FreshDataDir()) {
+ContentRun::ContentRun(carvex::PreviewOptions preview, double frame) : dataDir_(FreshDataDir()) {
   PlayerService::Instance().ResetRunState();
   carvex::AppOptions options;
   options.dataDir = dataDir_.string();
-  options.frameDelta = kFrame;
+  options.frameDelta = frame;
   app_ = std::make_unique<carvex::App>(std::move(options));
   carvex::World& world = app_->GetWorld();
   carvex::Trace::SetWriter([this](const std::string& line) { trace_.push_back(carvex::Json::parse(line)); });

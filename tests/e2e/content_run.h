@@ -43,7 +43,8 @@ class ContentRun {
 
   /// Boots and lays the content out; a failure to get there fails the current test (check
   /// Ready()).
-  explicit ContentRun(carvex::PreviewOptions preview);
+  /// `frame`: the fixed frame delta, seconds (kFrame: one physics step per frame).
+  explicit ContentRun(carvex::PreviewOptions preview, double frame = kFrame);
   ~ContentRun();
   ContentRun(const ContentRun&) = delete;
   ContentRun& operator=(const ContentRun&) = delete;

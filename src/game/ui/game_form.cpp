@@ -48,6 +48,7 @@ constexpr const char* kCoinForm = "Game/CoinForm";
 constexpr const char* kLoadingPage = "Main/LoadingPage";
 constexpr float kLoadingPageCloseDelay = 0.4f;
 constexpr int kMaxEffectAbove = 24;
+constexpr float kDrainTolerance = 1e-4f;
 
 PlayerControl* Knife() {
   GameMgr* mgr = GameMgr::Instance();
@@ -171,7 +172,9 @@ void GameForm::OnUpdate(float elapseSeconds, float realElapseSeconds) {
   PollJumpKeys();
   if (PlayerService::Instance().IsFinishKnifeTargetAddNum()) return;
   ActionTimeCutNum += elapseSeconds;
-  if (ActionTimeCutNum >= InterTimeCutNum && CutAddNum >= 1) {
+  // Frame deltas summed in single precision fall a hair short of the interval (a hundred frames
+  // of 0.02 s make 1.9999999 s); the tolerance keeps the steps on the interval's beat.
+  if (ActionTimeCutNum >= InterTimeCutNum - kDrainTolerance && CutAddNum >= 1) {
     const int old = CutAddNum;
     CutAddNum = old - 1;
     ActionTimeCutNum = 0.0f;

@@ -1,11 +1,14 @@
 #include "game/ui/ugui_form.h"
 
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/ui_rect.h"
 #include "framework/registry/component_registry.h"
+#include "framework/ui/form.h"
+#include "framework/ui/form_group.h"
 #include "framework/ui/form_manager.h"
 #include "game/frame/game_entry.h"
 #include "game/frame/sound_extension.h"
@@ -75,7 +78,21 @@ void UGuiForm::OnInit(const std::any& userData) {
 
 void UGuiForm::OnOpen(const std::any& userData) {
   FormLogic::OnOpen(userData);
+  TraceForm("open");
   FadeIn();
+}
+
+void UGuiForm::OnClose(bool isShutdown, const std::any& userData) {
+  FormLogic::OnClose(isShutdown, userData);
+  TraceForm("close");
+}
+
+void UGuiForm::TraceForm(const char* what) const {
+  if (!carvex::Trace::Enabled()) return;
+  const carvex::Form* form = GetForm();
+  carvex::Trace::Emit("form", {{"event", what},
+                               {"form", form ? form->AssetName() : Name()},
+                               {"group", form && form->Group() ? form->Group()->Name() : std::string()}});
 }
 
 void UGuiForm::OnResume() {

@@ -44,6 +44,8 @@ class UGuiForm : public carvex::FormLogic {
   void OnInit(const std::any& userData) override;
   /// Fades the form in from alpha 0 over FadeTime seconds (routines running on it are stopped).
   void OnOpen(const std::any& userData) override;
+  /// Writes the form's "close" trace line.
+  void OnClose(bool isShutdown, const std::any& userData) override;
   /// Fades the form in again, as OnOpen.
   void OnResume() override;
   /// Moves every canvas of the form so that its own canvas sorts at
@@ -59,6 +61,8 @@ class UGuiForm : public carvex::FormLogic {
   carvex::Routine CloseCo(float duration);
   /// The fade-in shared by OnOpen and OnResume.
   void FadeIn();
+  /// One trace line per opening and closing, naming the form's asset and group.
+  void TraceForm(const char* what) const;
 
   carvex::Ref<carvex::Canvas> m_CachedCanvas;
   carvex::Ref<carvex::CanvasGroup> m_CanvasGroup;
