@@ -22,6 +22,9 @@
 #include "framework/web/curl_web_transport.h"
 #include "game/app/app.h"
 #include "game/app/preview_mode.h"
+#include "autoplay/autoplay_bot.h"
+#include "autoplay/input_recorder.h"
+#include "autoplay/level_tally.h"
 #include "main/options.h"
 #include "main/windowed_run.h"
 #include "engine/audio/audio_device.h"
@@ -55,6 +58,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options->seedGiven) Random::Global().Seed(options->seed);
+  if (options->autoplay && !options->script.empty()) {
+    std::fprintf(stderr, "carvex: --autoplay plays by itself and takes no --script\n");
+    return 2;
+  }
+  const bool playsLevels = options->autoplay || options->levels > 0;
 
   // The window first: the audio device and the platform kind depend on whether it opened.
   std::unique_ptr<SdlShell> shell = OpenWindow(*options, error);
@@ -111,7 +119,7 @@ int main(int argc, char** argv) {
                     [&world] { return world.GetTime().Now(); });
   }
   // A windowed run lasts until the window closes unless frames are counted.
-  int64_t frames = options->frames >= 0 ? options->frames : (shell ? -1 : kHeadlessDemoFrames);
+  int64_t frames = options->frames >= 0 ? options->frames : (shell || playsLevels ? -1 : kHeadlessDemoFrames);
   const char* mode = shell ? "window" : "headless";
   Trace::Emit("run_start", {{"mode", mode}, {"frames", frames}, {"host", options->host}});
   if (!app.Boot()) {
@@ -130,7 +138,32 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  int64_t ran = shell ? RunWindowed(app, *shell, frames, options->screenshot) : app.Run(frames);
+  // The bot, the level count and the input record (see src/autoplay).
+  std::unique_ptr<autoplay::AutoplayBot> bot;
+  if (options->autoplay) {
+    bot = std::make_unique<autoplay::AutoplayBot>(
+        world, autoplay::BotSettings{.skill = options->autoplaySkill, .seed = options->seed});
+    world.SetInputSource(bot.get());
+  }
+  if (!options->record.empty() && !world.AddSystem<autoplay::InputRecorder>(options->record).Ok()) return 1;
+  autoplay::LevelTally* tally = nullptr;
+  if (playsLevels) {
+    tally = &world.AddSystem<autoplay::LevelTally>(options->levels, [](const autoplay::LevelResult& r) {
+      std::printf("carvex: %s\n", autoplay::SummaryLine(r).c_str());
+      std::fflush(stdout);
+    });
+  }
+  auto done = [tally] { return tally && tally->Done(); };
+  int64_t ran = 0;
+  if (shell) {
+    ran = RunWindowed(app, *shell, frames, options->screenshot, done);
+  } else {
+    while ((frames < 0 || ran < frames) && !done() && !app.QuitRequested()) {
+      app.Step();
+      ++ran;
+    }
+  }
+  world.SetInputSource(script ? &*script : nullptr);
   if (!shell && !options->screenshot.empty())
     Log::Warning("carvex: no window, so no screenshot was written to " + options->screenshot);
   Trace::Emit("run_end", {{"frames", world.GetTime().FrameCount()},

@@ -1,6 +1,7 @@
 #include "main/options.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <string_view>
 
 namespace carvex {
@@ -38,7 +39,13 @@ std::string HelpText() {
          "                     Assets/Project/Prefabs/) with the finish table after it\n"
          "  --preview-level N  lay out level N (from 1) through the level builder\n"
          "                     (in both previews a click, a tap or Space jumps; the last\n"
-         "                     preview option given wins)\n";
+         "                     preview option given wins)\n"
+         "  --autoplay         the bot plays, tapping like a player; one summary line per level\n"
+         "  --autoplay-skill S the bot's skill from 0 to 1 (default 1): lower adds a person's\n"
+         "                     reaction time and timing jitter, drawn from the seed\n"
+         "  --levels N         end the run after N levels have been won or lost\n"
+         "  --record FILE      write every input event with its frame to FILE, in the\n"
+         "                     --script format (replay with --script FILE and the same --seed)\n";
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
@@ -107,6 +114,30 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         return std::nullopt;
       }
       o.previewTemplate.clear();
+    } else if (arg == "--autoplay") {
+      o.autoplay = true;
+    } else if (arg == "--autoplay-skill") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      std::string text(*v);
+      char* end = nullptr;
+      const double skill = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || !(skill >= 0.0 && skill <= 1.0)) {
+        error = "--autoplay-skill needs a number from 0 to 1, not '" + text + "'";
+        return std::nullopt;
+      }
+      o.autoplaySkill = skill;
+    } else if (arg == "--levels") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      if (!ParseNumber(*v, o.levels) || o.levels < 1) {
+        error = "--levels needs a number of levels from 1, not '" + std::string(*v) + "'";
+        return std::nullopt;
+      }
+    } else if (arg == "--record") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      o.record = std::string(*v);
     } else if (arg == "--classpath") {
       auto v = value(arg);
       if (!v) return std::nullopt;

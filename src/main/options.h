@@ -29,6 +29,14 @@ struct Options {
   std::string previewTemplate;
   /// `--preview-level N`: a level to lay out through the level builder, from 1; 0 for none.
   int previewLevel = 0;
+  /// `--autoplay`: the bot plays (by tapping, as a player does).
+  bool autoplay = false;
+  /// `--autoplay-skill S`: 1 plays as well as the bot can, lower adds human timing noise.
+  double autoplaySkill = 1.0;
+  /// `--levels N`: end the run once N levels have been played to their end; 0 for no limit.
+  int levels = 0;
+  /// `--record FILE`: write every input event of the run to FILE in the `--script` format.
+  std::string record;
 };
 
 /// Parses argv. On a bad argument returns nothing and sets `error` to one line naming it.

@@ -48,10 +48,11 @@ std::unique_ptr<AudioDevice> OpenWindowAudio() {
 
 std::unique_ptr<TextMeasurer> MakeFontMeasurer() { return std::make_unique<FontTextMeasurer>(); }
 
-int64_t RunWindowed(App& app, SdlShell& shell, int64_t frames, const std::string& screenshot) {
+int64_t RunWindowed(App& app, SdlShell& shell, int64_t frames, const std::string& screenshot,
+                    const std::function<bool()>& stop) {
   World& world = app.GetWorld();
   int64_t ran = 0;
-  while ((frames < 0 || ran < frames) && !app.QuitRequested()) {
+  while ((frames < 0 || ran < frames) && !app.QuitRequested() && !(stop && stop())) {
     if (!shell.Frame(world)) break;
     ++ran;
   }

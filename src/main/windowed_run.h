@@ -4,6 +4,7 @@
 // headless path reads on its own.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,8 +27,10 @@ std::unique_ptr<AudioDevice> OpenWindowAudio();
 /// Text measured with the real font, so headless runs wrap text exactly like windowed ones.
 std::unique_ptr<TextMeasurer> MakeFontMeasurer();
 
-/// Runs frames in the window (until it closes when `frames` is negative, or the game quits),
-/// then writes the last frame to `screenshot` when one is named. Returns the frames run.
-int64_t RunWindowed(App& app, SdlShell& shell, int64_t frames, const std::string& screenshot);
+/// Runs frames in the window (until it closes when `frames` is negative, the game quits,
+/// or `stop` says so), then writes the last frame to `screenshot` when one is named. Returns the
+/// frames run.
+int64_t RunWindowed(App& app, SdlShell& shell, int64_t frames, const std::string& screenshot,
+                    const std::function<bool()>& stop = {});
 
 }  // namespace carvex

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,10 +87,5 @@ class ContentRun {
   bool ready_ = false;
   int frame_ = 0;
 };
-
-/// Finds a tap schedule that wins `level` by trying taps against the real game (greedy, one
-/// landing at a time: a tap as soon as the knife is stuck, a later one, then a second tap in
-/// mid-air). Nothing when it gets stuck; `log` collects one line per landing.
-std::optional<Schedule> PlanLevel(int level, std::vector<std::string>* log = nullptr);
 
 }  // namespace e2e

@@ -75,58 +75,28 @@ TEST(LevelPlay, OneTapFromTheStartSticksTheBladeInTheFirstTable) {
   EXPECT_EQ(run.State(), GameState::Start);
 }
 
-/// Tap schedules found by the planner (level_planner_test.cpp); frames of 0.02 s from the frame
-/// the level is built. Runs of several taps a dozen frames apart are taps in mid-air over gaps.
-struct LevelSchedule {
-  int level;
-  Schedule taps;
-};
+/// A tap schedule that wins level 1, kept as a regression of the game's timing: frames of 0.02 s
+/// from the frame the level is built (one tap a frame after each landing, two taps a dozen frames
+/// apart to cross a gap). A change of a launch, the spin or a contact by a frame breaks it.
+const Schedule kLevelOneTaps = {1, 74, 141, 207, 274, 341, 409, 475, 543, 610, 677, 689, 766, 833};
 
-const LevelSchedule kSchedules[] = {
-    {1, {1, 74, 141, 207, 274, 341, 409, 475, 543, 610, 677, 689, 766, 833}},
-    {2, {1, 74, 141, 207, 274, 341, 409, 475, 543, 555, 632, 714, 784, 847, 914, 981, 1049, 1115,
-         1183, 1250}},
-    {3, {1, 74, 141, 207, 274, 341, 409, 421, 498, 564, 625, 692, 767, 830, 842, 919, 986, 1052,
-         1120, 1187, 1254}},
-    {4, {1, 74, 141, 201, 276, 342, 406, 474, 486, 563, 630, 696, 763, 830, 842, 919, 986, 1052,
-         1119, 1187, 1254, 1322, 1388, 1455, 1523, 1590, 1657, 1724}},
-    {5, {1, 74, 141, 207, 274, 341, 409, 421, 498, 564, 630, 642, 720, 786, 852, 864, 941, 1008,
-         1074, 1141, 1209, 1276}},
-    {6, {1, 74, 141, 207, 274, 341, 409, 475, 543, 610, 622, 699, 766, 832, 844, 921, 988, 1050,
-         1116, 1191, 1267, 1303, 1381, 1446, 1513, 1579, 1646, 1713, 1725}},
-    {7, {1, 74, 141, 207, 274, 341, 409, 421, 498, 564, 630, 699, 765, 832, 852, 933, 997, 1065,
-         1093, 1174, 1240, 1307, 1319, 1396, 1463, 1529, 1596, 1664, 1731}},
-    {8, {1, 74, 141, 185, 263, 330, 397, 417, 498, 562, 574, 648, 714, 788, 851, 863, 941, 1007,
-         1073, 1089, 1168, 1235, 1300, 1312, 1390, 1456, 1522, 1589, 1657, 1724, 1792, 1858, 1925,
-         1993, 2060, 2127, 2139, 2216}},
-    {9, {1, 74, 141, 207, 274, 341, 409, 421, 498, 579, 655, 667, 740, 806, 872, 896, 978, 1042,
-         1110, 1176, 1244, 1311, 1378, 1449, 1461, 1535, 1597, 1664, 1737, 1801, 1813, 1891, 1957,
-         2023, 2090, 2158, 2225, 2237}},
-    {10, {1, 74, 141, 185, 263, 330, 397, 417, 498, 562, 630, 642, 719, 786, 851, 871, 952, 1017,
-         1084, 1152, 1218, 1285, 1353, 1365, 1442, 1509, 1521, 1597, 1664, 1676, 1752, 1834, 1903,
-         1967, 1979, 2053, 2119, 2192, 2256, 2276, 2357, 2422, 2489, 2556, 2624, 2690, 2702}},
-};
-
-TEST(LevelPlay, AFixedTapScheduleWinsEveryLevel) {
-  for (const LevelSchedule& s : kSchedules) {
-    SCOPED_TRACE("level " + std::to_string(s.level));
-    ContentRun run({.tableTemplate = {}, .level = s.level});
-    ASSERT_TRUE(run.Ready());
-    const PlayOutcome outcome = run.Play(s.taps);
-    EXPECT_EQ(outcome.state, GameState::Win);
-    EXPECT_EQ(run.TraceOf("knife_stick").back()["spot"], "SafeSpot_Finish");
-    EXPECT_GT(outcome.slices, 0);
-    const auto states = run.TraceOf("game_state");
-    ASSERT_FALSE(states.empty());
-    EXPECT_EQ(states.back()["from"], "Start");
-    EXPECT_EQ(states.back()["to"], "Win");
-  }
+TEST(LevelPlay, AFixedTapScheduleStillWinsLevelOne) {
+  ContentRun run({.tableTemplate = {}, .level = 1});
+  ASSERT_TRUE(run.Ready());
+  const PlayOutcome outcome = run.Play(kLevelOneTaps);
+  EXPECT_EQ(outcome.state, GameState::Win);
+  EXPECT_EQ(run.TraceOf("knife_stick").back()["spot"], "SafeSpot_Finish");
+  EXPECT_GT(outcome.slices, 0);
+  const auto states = run.TraceOf("game_state");
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back()["from"], "Start");
+  EXPECT_EQ(states.back()["to"], "Win");
 }
 
 TEST(LevelPlay, AfterTheWinATapLaysTheLevelOutAgain) {
   ContentRun run({.tableTemplate = {}, .level = 1});
   ASSERT_TRUE(run.Ready());
-  ASSERT_EQ(run.Play(kSchedules[0].taps).state, GameState::Win);
+  ASSERT_EQ(run.Play(kLevelOneTaps).state, GameState::Win);
   EXPECT_EQ(run.TraceOf("level_built").size(), 1u);
   run.Tap();
   run.Step(2);

@@ -16,7 +16,8 @@ TEST(Options, ReadsEveryFlag) {
   std::string error;
   auto o = Parse({"--headless", "--frames", "120", "--seed", "7", "--data-dir", "/tmp/d",
                   "--assets", "/a", "--script", "s.txt", "--trace", "t.jsonl", "--host", "jvm",
-                  "--ads", "manual", "--classpath", "/cp"},
+                  "--ads", "manual", "--classpath", "/cp", "--autoplay", "--autoplay-skill", "0.35",
+                  "--levels", "30", "--record", "r.txt"},
                  error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
@@ -30,12 +31,18 @@ TEST(Options, ReadsEveryFlag) {
   EXPECT_EQ(o->host, "jvm");
   EXPECT_EQ(o->ads, "manual");
   EXPECT_EQ(o->classPath, "/cp");
+  EXPECT_TRUE(o->autoplay);
+  EXPECT_DOUBLE_EQ(o->autoplaySkill, 0.35);
+  EXPECT_EQ(o->levels, 30);
+  EXPECT_EQ(o->record, "r.txt");
 }
 
 TEST(Options, RejectsBadArguments) {
   const std::vector<std::vector<const char*>> bad = {
       {"--frames"}, {"--frames", "-3"}, {"--frames", "ten"}, {"--seed", "x"}, {"--fly"},
-      {"--host", "android"}, {"--ads", "maybe"}};
+      {"--host", "android"}, {"--ads", "maybe"}, {"--autoplay-skill", "1.5"},
+      {"--autoplay-skill", "-0.1"}, {"--autoplay-skill", "half"}, {"--autoplay-skill", "nan"},
+      {"--levels", "0"}, {"--record"}};
   for (const auto& args : bad) {
     std::string error;
     EXPECT_FALSE(Parse(args, error)) << args[0];
@@ -45,7 +52,8 @@ TEST(Options, RejectsBadArguments) {
 
 TEST(Options, HelpListsTheFlags) {
   for (const char* flag : {"--headless", "--frames", "--seed", "--data-dir", "--assets",
-                           "--script", "--trace", "--host", "--ads", "--classpath"})
+                           "--script", "--trace", "--host", "--ads", "--classpath", "--autoplay",
+                           "--autoplay-skill", "--levels", "--record"})
     EXPECT_NE(HelpText().find(flag), std::string::npos) << flag;
 }
 
