@@ -24,7 +24,7 @@ PublishResult Fail(std::string why) {
 bool WriteOnce(const fs::path& path, std::span<const uint8_t> bytes, std::string& why) {
   std::error_code ec;
   if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == bytes.size()) return true;
-  return WriteFileAtomically(path, bytes, why, /*durable=*/false);
+  return WriteFileAtomically(path, bytes, why, FileSync::None);
 }
 
 }  // namespace
@@ -78,7 +78,7 @@ PublishResult PublishRelease(const PublishOptions& options) {
   const std::string json = WriteVersionReply(reply);
   const auto* jsonBytes = reinterpret_cast<const uint8_t*>(json.data());
   if (!WriteFileAtomically(options.outDir / Str(options.platform, ".json"), {jsonBytes, json.size()}, why,
-                           /*durable=*/false))
+                           FileSync::None))
     return Fail(why);
   result.ok = true;
   return result;

@@ -305,7 +305,10 @@ void HttpResourceUpdater::DoCheckResources(CheckResourcesCompleteCallback onComp
   }
   checked_ = true;
   Log::Info(Str("[Update] resources to download: ", toUpdate_.size(), " (", totalZip, " bytes), removed: ", removed));
-  if (onComplete) onComplete(0, removed, static_cast<int>(toUpdate_.size()), total, totalZip);
+  // With nothing to download no update follows: the new list is the installed one from now on.
+  const int count = static_cast<int>(toUpdate_.size());
+  if (latest && count == 0) Install(*latest);
+  if (onComplete) onComplete(0, removed, count, total, totalZip);
 }
 
 void HttpResourceUpdater::DoUpdateResources(std::string prefix, ResourceUpdateReporter& reporter,
@@ -366,15 +369,19 @@ void HttpResourceUpdater::DoUpdateResources(std::string prefix, ResourceUpdateRe
     }
   }
 
+  finish(Install(*latest));
+}
+
+bool HttpResourceUpdater::Install(const VersionList& latest) {
   // Every file is in place: the new set is the listed resources not served by the package.
   VersionList next;
-  next.internalResourceVersion = latest->internalResourceVersion;
-  for (const VersionListEntry& entry : latest->resources)
+  next.internalResourceVersion = latest.internalResourceVersion;
+  for (const VersionListEntry& entry : latest.resources)
     if (store_.HasStored(entry, /*checkHash=*/false)) next.resources.push_back(entry);
   std::string why;
   if (!store_.Commit(next, why)) {
     Log::Warning(Str("[Update] the new version list cannot be written (", why, "); the resources stay as they were"));
-    return finish(false);
+    return false;
   }
   Paths::SetAssetOverrides(store_.Overrides(next));
   {
@@ -387,7 +394,7 @@ void HttpResourceUpdater::DoUpdateResources(std::string prefix, ResourceUpdateRe
   const int removed = store_.RemoveOthers(&next);
   Log::Info(Str("[Update] resource version ", next.internalResourceVersion, " installed: ", next.resources.size(),
                 " downloaded resources in use, ", removed, " old files removed"));
-  finish(true);
+  return true;
 }
 
 }  // namespace carvex

@@ -72,7 +72,8 @@ class HttpResourceUpdater final : public ResourceUpdater {
   /// Downloads and checks the version list; it is kept in memory for CheckResources.
   void UpdateVersionList(const VersionListInfo& info, std::string_view updatePrefixUri,
                          UpdateVersionListCallbacks callbacks) override;
-  /// Compares the downloaded list (if any) with the installed set and the packaged files.
+  /// Compares the downloaded list (if any) with the installed set and the packaged files; when
+  /// nothing is to be downloaded, the list becomes the installed one at once.
   void CheckResources(CheckResourcesCompleteCallback onComplete) override;
   /// Downloads what the check found, then installs the new set.
   void UpdateResources(std::string_view updatePrefixUri, ResourceUpdateReporter& reporter,
@@ -96,6 +97,8 @@ class HttpResourceUpdater final : public ResourceUpdater {
   void DoCheckResources(CheckResourcesCompleteCallback onComplete);
   void DoUpdateResources(std::string prefix, ResourceUpdateReporter& reporter, UpdateResourcesCompleteCallback onComplete);
   bool PackageHas(const VersionListEntry& entry) const;
+  /// Makes `latest` the installed set once its files are in place; false when it cannot.
+  bool Install(const VersionList& latest);
 
   Options options_;
   InstalledResources store_;

@@ -36,7 +36,7 @@ bool SyncFolder(const fs::path& folder, std::string& why) {
 
 }  // namespace
 
-bool WriteFileAtomically(const fs::path& path, std::span<const uint8_t> bytes, std::string& why, bool durable) {
+bool WriteFileAtomically(const fs::path& path, std::span<const uint8_t> bytes, std::string& why, FileSync sync) {
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   if (ec) {
@@ -62,7 +62,7 @@ bool WriteFileAtomically(const fs::path& path, std::span<const uint8_t> bytes, s
     }
     at += static_cast<size_t>(n);
   }
-  if (durable && ::fsync(fd) != 0) {
+  if (sync != FileSync::None && ::fsync(fd) != 0) {
     why = Errno("cannot sync", part);
     ::close(fd);
     ::unlink(part.c_str());
@@ -74,7 +74,7 @@ bool WriteFileAtomically(const fs::path& path, std::span<const uint8_t> bytes, s
     ::unlink(part.c_str());
     return false;
   }
-  return !durable || SyncFolder(path.parent_path(), why);
+  return sync != FileSync::ContentAndName || SyncFolder(path.parent_path(), why);
 }
 
 bool ReadWholeFile(const fs::path& path, size_t maxBytes, std::vector<uint8_t>& out, std::string& why) {
@@ -136,22 +136,24 @@ std::optional<VersionList> InstalledResources::Load(std::string& why) const {
 }
 
 bool InstalledResources::Store(const VersionListEntry& entry, std::span<const uint8_t> bytes, std::string& why) const {
-  // Synced once for the whole set in Commit: one sync instead of one per file.
-  return WriteFileAtomically(StoredPath(entry), bytes, why, /*durable=*/false);
+  // The folders are synced once for the whole set in Commit.
+  return WriteFileAtomically(StoredPath(entry), bytes, why, FileSync::Content);
 }
 
 bool InstalledResources::Commit(const VersionList& list, std::string& why) const {
+  std::unordered_set<std::string> folders;
+  for (const VersionListEntry& entry : list.resources) {
+    // Every folder from the file's up to the root: a new folder's own entry must be synced too.
+    for (fs::path folder = StoredPath(entry).parent_path(); folder != root_ && folder.has_relative_path();
+         folder = folder.parent_path())
+      if (!folders.insert(folder.string()).second) break;
+  }
+  for (const std::string& folder : folders)
+    if (!SyncFolder(folder, why)) return false;
   std::error_code ec;
   fs::create_directories(root_, ec);
-  const int fd = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    why = Errno("cannot open the folder", root_);
-    return false;
-  }
-  const bool synced = ::syncfs(fd) == 0;
-  if (!synced) why = Errno("cannot sync the files below", root_);
-  ::close(fd);
-  return synced && WriteFileAtomically(root_ / kListName, WriteVersionList(list), why);
+  if (!list.resources.empty() && !SyncFolder(root_, why)) return false;
+  return WriteFileAtomically(root_ / kListName, WriteVersionList(list), why);
 }
 
 void InstalledResources::Forget() const {

@@ -4,11 +4,11 @@
 // ("Assets/Project/DataTables/LevelMapInfo.bytes.0a1b2c3d"), so a new copy never overwrites the
 // one the installed set still uses. "VersionList.dat" (the version list format, uncompressed)
 // names the installed set: the resource version and every resource stored here. A file only
-// appears under its final name after it was checked and fully written to a ".part" file; the
-// list is replaced last, after the whole file system was synced, through a synced ".part" file
-// and rename. So whenever the process dies (or the power goes), the list on disk names a complete
-// set: the one before the update or the one after it. Files not named by the list are never
-// trusted without a full check and are removed at the next start.
+// appears under its final name after it was checked, fully written to a ".part" file and synced;
+// the list is replaced last, once the folders holding the new files are synced too, through a
+// synced ".part" file and rename. So whenever the process dies (or the power goes), the list on
+// disk names a complete set: the one before the update or the one after it. Files not named by
+// the list are never trusted without a full check and are removed at the next start.
 
 #include <filesystem>
 #include <memory>
@@ -22,11 +22,17 @@
 
 namespace carvex {
 
+/// How much of a write must reach the disk before WriteFileAtomically returns.
+enum class FileSync {
+  None,           ///< a process kill cannot tear it; a power loss may lose it
+  Content,        ///< the file's bytes are synced before the rename
+  ContentAndName  ///< and the folder after it: a power loss cannot undo the rename either
+};
+
 /// Writes `bytes` to `path` so that `path` holds either its old content or all of the new one:
-/// a ".part" file beside it, renamed over it. `durable` also syncs the file before the rename and
-/// the folder after it, so a power loss cannot undo it either. Creates folders.
+/// a ".part" file beside it, renamed over it, synced as `sync` says. Creates folders.
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& why,
-                         bool durable = true);
+                         FileSync sync = FileSync::ContentAndName);
 /// Reads the whole file, refusing one larger than `maxBytes`.
 bool ReadWholeFile(const std::filesystem::path& path, size_t maxBytes, std::vector<uint8_t>& out, std::string& why);
 
@@ -48,7 +54,7 @@ class InstalledResources {
   /// Stores one checked resource.
   bool Store(const VersionListEntry& entry, std::span<const uint8_t> bytes, std::string& why) const;
   /// Makes `list` the installed set (every file it names must be stored already): syncs the
-  /// stored files to disk, then replaces the list.
+  /// folders holding them, then replaces the list.
   bool Commit(const VersionList& list, std::string& why) const;
   /// Forgets the installed set: the list goes, the package copies are used again.
   void Forget() const;

@@ -252,6 +252,18 @@ TEST_F(UpdateFixture, UpdatesThreeResourcesWithProgressAndTheGameLoadsTheNewFile
   EXPECT_TRUE(again.result);
   EXPECT_EQ(again.updateCount, 0);
   EXPECT_TRUE(again.events.empty());
+
+  // A release that changes no file downloads none, and is the installed one from then on.
+  Publish(2, {{"Assets/Project/Configs/a.txt", "downloaded a"},
+              {"Assets/Project/DataTables/c.bytes", bigger},
+              {"Assets/Project/Configs/d.txt", "a new file"}});
+  const Chain same = Run();
+  EXPECT_TRUE(same.listOk);
+  EXPECT_EQ(same.updateCount, 0);
+  EXPECT_TRUE(same.events.empty());
+  Restart();
+  EXPECT_EQ(resources.InternalResourceVersion(), 2);
+  EXPECT_EQ(Load("Assets/Project/Configs/d.txt"), "a new file");
 }
 
 TEST_F(UpdateFixture, BrokenDownloadsAreRetriedRejectedAndNeverUsed) {
