@@ -86,13 +86,16 @@ int main(int argc, char** argv) {
   std::unique_ptr<JniHostBridge> jvmHost;
   HostBridge* host = nullptr;
   if (options->host == "jvm") {
+    // The shipped desktop host classes come after --classpath, so a class given there wins.
     JvmOptions jvm;
     jvm.classPath = options->classPath;
+    const std::string shipped = Jvm::DesktopHostClassPath();
+    if (!shipped.empty()) jvm.classPath += (jvm.classPath.empty() ? "" : ":") + shipped;
     if (!Jvm::Start(jvm)) {
-      std::fprintf(stderr, "carvex: cannot start a JVM for --host jvm\n");
+      std::fprintf(stderr, "carvex: cannot start a JVM for --host jvm (see the line above)\n");
       return 1;
     }
-    jvmHost = std::make_unique<JniHostBridge>();
+    jvmHost = std::make_unique<JniHostBridge>(DesktopJvmHostConfig());
     host = jvmHost.get();
   } else {
     DesktopHostSettings settings;

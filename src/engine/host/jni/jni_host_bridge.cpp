@@ -1,8 +1,11 @@
 #include "engine/host/jni/jni_host_bridge.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -23,6 +26,19 @@ constexpr const char* kCallbackSignature =
 // so the pointer is only read and changed under the lock.
 std::mutex g_targetMutex;
 HostMessageQueue* g_target = nullptr;
+
+// Shutting down. Java threads of the host keep running while the game ends (the VM outlives
+// `main` and the static destructors), so once a bridge begins to go, the callback touches nothing
+// but these two atomics (plain words that no destructor takes away): no queue, no log, no lock.
+// The bridge waits for the calls already inside to leave before it lets anything go.
+std::atomic<bool> g_closing{false};
+std::atomic<int> g_callsInside{0};
+
+// How long a closing bridge waits for the host's threads (its shutdown hook, calls inside).
+constexpr auto kCloseWait = std::chrono::seconds(2);
+// The host's optional shutdown hook on the callback class: `static void onGameShutdown()`. The
+// host stops and joins its threads there, so none is left messaging a game that is gone.
+constexpr const char* kShutdownHook = "onGameShutdown";
 
 std::string SlashName(std::string_view name) {
   std::string out(name);
@@ -51,6 +67,11 @@ std::string ToUtf8(JNIEnv* env, jstring s) {
 // return at once; the frame loop delivers it on the main thread.
 void JNICALL SendMessageToGame(JNIEnv* env, jclass, jstring object, jstring method,
                                jstring text) {
+  struct Inside {
+    Inside() { g_callsInside.fetch_add(1); }
+    ~Inside() { g_callsInside.fetch_sub(1); }
+  } inside;
+  if (g_closing.load()) return;
   const std::string o = ToUtf8(env, object);
   const std::string m = ToUtf8(env, method);
   const std::string t = ToUtf8(env, text);
@@ -212,6 +233,7 @@ struct JniHostBridge::State {
 
 JniHostBridge::JniHostBridge(JniHostConfig config) : state_(std::make_unique<State>()) {
   state_->config = std::move(config);
+  g_closing.store(false);
   JNIEnv* env = jni::Env();
   if (!env) {
     Log::Error("JNI host: no JVM is running; host calls are ignored");
@@ -244,17 +266,48 @@ JniHostBridge::JniHostBridge(JniHostConfig config) : state_(std::make_unique<Sta
 }
 
 JniHostBridge::~JniHostBridge() {
+  // Nothing of the game may run for the host once shutdown began: first close the door, then tell
+  // the host (its hook stops and joins its threads), unbind the native method so a late Java call
+  // fails in Java instead of entering the game, and wait for calls already inside to leave.
+  g_closing.store(true);
+  JNIEnv* env = jni::Env();
+  std::lock_guard lock(state_->mutex);
+  const JniHostConfig& c = state_->config;
+  if (env && !c.callbackClass.empty()) {
+    for (const auto& entry : state_->classes) {
+      if (!entry.ref || entry.name != c.callbackClass) continue;
+      if (jmethodID hook = env->GetStaticMethodID(entry.ref, kShutdownHook, "()V")) {
+        env->CallStaticVoidMethod(entry.ref, hook);
+      }
+      if (auto why = state_->TakeException(env); why && why->find("NoSuchMethodError") == std::string::npos)
+        Log::Warning(Str("JNI host: ", c.callbackClass, ".", kShutdownHook, " threw ", *why));
+      env->UnregisterNatives(entry.ref);
+      state_->TakeException(env);
+    }
+  }
+  const auto until = std::chrono::steady_clock::now() + kCloseWait;
+  while (g_callsInside.load() > 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (g_callsInside.load() > 0)
+    Log::Warning("JNI host: a host thread is still inside the message callback after 2 s; going on");
   {
-    std::lock_guard lock(g_targetMutex);
+    std::lock_guard targetLock(g_targetMutex);
     if (g_target == &Messages()) g_target = nullptr;
   }
-  JNIEnv* env = jni::Env();
   if (!env) return;
-  std::lock_guard lock(state_->mutex);
-  for (auto& c : state_->classes)
-    if (c.ref) env->DeleteGlobalRef(c.ref);
+  for (auto& entry : state_->classes)
+    if (entry.ref) env->DeleteGlobalRef(entry.ref);
   if (state_->objectClass) env->DeleteGlobalRef(state_->objectClass);
   if (state_->activity) env->DeleteGlobalRef(state_->activity);
+}
+
+JniHostConfig DesktopJvmHostConfig() {
+  JniHostConfig config;
+  const std::string service = SlashName(HostServiceClass());
+  const size_t slash = service.rfind('/');
+  config.activityClass = (slash == std::string::npos ? std::string() : service.substr(0, slash + 1)) + "GameActivity";
+  config.activityType = kObjectType;
+  return config;
 }
 
 std::string JniHostBridge::Signature(const HostArgs& args, HostReturn returns,

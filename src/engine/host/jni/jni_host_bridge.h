@@ -36,6 +36,10 @@ struct JniHostConfig {
   std::string activityType = "Landroid/app/Activity;";
 };
 
+/// The configuration for the desktop host classes this project ships (Jvm::DesktopHostClassPath):
+/// the activity is `GameActivity.currentActivity` in the service's package, typed as an Object.
+JniHostConfig DesktopJvmHostConfig();
+
 class JniHostBridge final : public HostBridge {
  public:
   explicit JniHostBridge(JniHostConfig config = {});

@@ -1,7 +1,17 @@
 #include "engine/host/jni/jvm.h"
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <string>
+#include <vector>
+
+#if !defined(__ANDROID__)
+#include <dlfcn.h>
+#endif
 
 #include "engine/core/log.h"
 #include "engine/host/jni/jvm_env.h"
@@ -23,6 +33,57 @@ struct ThreadAttachment {
   }
 };
 thread_local ThreadAttachment t_attachment;
+
+#if !defined(__ANDROID__)
+// The JDK's VM is loaded only when a run asks for it (`--host jvm`, the JNI tests): linking it
+// would make every run, headless ones included, load it and its libraries at start.
+using CreateVmFn = jint(JNICALL*)(JavaVM**, void**, void*);
+using CreatedVmsFn = jint(JNICALL*)(JavaVM**, jsize, jsize*);
+
+struct LoadedJvm {
+  CreateVmFn create = nullptr;
+  CreatedVmsFn created = nullptr;
+};
+
+// Where libjvm.so may be: $CARVEX_JVM_LIBRARY, the JDK the game was built with, $JAVA_HOME, the
+// distribution's default JDK, then the loader's own search path.
+std::vector<std::string> JvmCandidates() {
+  std::vector<std::string> paths;
+  if (const char* explicitPath = std::getenv("CARVEX_JVM_LIBRARY"); explicitPath && *explicitPath)
+    paths.emplace_back(explicitPath);
+#if defined(CARVEX_JVM_LIBRARY)
+  paths.emplace_back(CARVEX_JVM_LIBRARY);
+#endif
+  if (const char* home = std::getenv("JAVA_HOME"); home && *home)
+    paths.push_back(std::string(home) + "/lib/server/libjvm.so");
+  paths.emplace_back("/usr/lib/jvm/default-java/lib/server/libjvm.so");
+  paths.emplace_back("libjvm.so");
+  return paths;
+}
+
+const LoadedJvm* LoadJvm() {
+  static const LoadedJvm* loaded = []() -> const LoadedJvm* {
+    std::string tried;
+    for (const std::string& path : JvmCandidates()) {
+      void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+      if (!handle) {
+        tried += (tried.empty() ? "" : ", ") + path;
+        continue;
+      }
+      auto* jvm = new LoadedJvm{reinterpret_cast<CreateVmFn>(dlsym(handle, "JNI_CreateJavaVM")),
+                                reinterpret_cast<CreatedVmsFn>(dlsym(handle, "JNI_GetCreatedJavaVMs"))};
+      if (jvm->create && jvm->created) return jvm;
+      delete jvm;
+      tried += (tried.empty() ? "" : ", ") + path + " (not a Java VM)";
+    }
+    Log::Error(Str("JVM: no Java VM library (libjvm.so) found; looked for ", tried,
+                   ". Install a JDK (for example the package default-jdk-headless), or set JAVA_HOME or "
+                   "CARVEX_JVM_LIBRARY"));
+    return nullptr;
+  }();
+  return loaded;
+}
+#endif
 
 }  // namespace
 
@@ -70,10 +131,12 @@ bool Jvm::Start(const JvmOptions& options) {
     Log::Info("JVM: already running; the new options are ignored");
     return true;
   }
+  const LoadedJvm* jvmLibrary = LoadJvm();
+  if (!jvmLibrary) return false;
   // Another part of the process may have made the VM already: one per process, so use it.
   JavaVM* existing = nullptr;
   jsize count = 0;
-  if (JNI_GetCreatedJavaVMs(&existing, 1, &count) == JNI_OK && count > 0) {
+  if (jvmLibrary->created(&existing, 1, &count) == JNI_OK && count > 0) {
     g_vm.store(existing);
     Log::Info("JVM: using the VM already running in this process");
     return true;
@@ -95,7 +158,7 @@ bool Jvm::Start(const JvmOptions& options) {
 
   JavaVM* vm = nullptr;
   void* env = nullptr;
-  const jint rc = JNI_CreateJavaVM(&vm, &env, &init);
+  const jint rc = jvmLibrary->create(&vm, &env, &init);
   if (rc != JNI_OK || !vm) {
     Log::Error(Str("JVM: could not start an embedded VM (JNI_CreateJavaVM returned ", rc,
                    "; class path '", options.classPath, "')"));
@@ -114,6 +177,19 @@ void Jvm::Adopt(void* javaVm) {
   JavaVM* vm = static_cast<JavaVM*>(javaVm);
   JavaVM* old = g_vm.exchange(vm);
   if (old && old != vm) Log::Warning("JVM: a second VM was handed over; using the new one");
+}
+
+std::string Jvm::DesktopHostClassPath() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const auto installed = exe.parent_path().parent_path() / "share" / "carvex" / "java";
+    if (std::filesystem::is_directory(installed, ec)) return installed.string();
+  }
+#if defined(CARVEX_HOST_CLASS_DIR)
+  if (std::filesystem::is_directory(CARVEX_HOST_CLASS_DIR, ec)) return CARVEX_HOST_CLASS_DIR;
+#endif
+  return {};
 }
 
 bool Jvm::Running() { return g_vm.load() != nullptr; }

@@ -30,6 +30,11 @@ class Jvm {
   static bool AttachCurrentThread();
   /// Detaches the calling thread if it was attached through this class.
   static void DetachCurrentThread();
+
+  /// The folder of the desktop host classes this project ships (the stand-ins of the phone app's
+  /// service and the publisher's toolbox): `share/carvex/java` beside an installed executable,
+  /// else the build's own folder. Empty when neither exists.
+  static std::string DesktopHostClassPath();
 };
 
 }  // namespace carvex
