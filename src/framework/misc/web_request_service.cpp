@@ -1,6 +1,7 @@
 #include "framework/misc/web_request_service.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
@@ -63,9 +64,17 @@ void WebRequestService::Finish(Task& task, const WebResponse& response) {
   }
 }
 
+namespace {
+// Transfers take wall-clock time whatever pace the frames run at (a headless run steps far
+// faster than real time), so time-outs are measured on the steady clock.
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
 void WebRequestService::OnFrame(float dt) {
   (void)dt;
-  const double now = GetWorld().GetTime().RealNow();
+  const double now = WallSeconds();
   for (size_t i = 0; i < running_.size();) {
     Task& task = running_[i];
     response_.success = false;

@@ -23,7 +23,7 @@ class WebRequestService : public FrameworkComponent {
 
   /// Requests running at the same time at most (scene data; at least 1 is used).
   int concurrentRequests = 1;
-  /// Real seconds a running request may take before it fails as timed out (scene data).
+  /// Wall-clock seconds a running request may take before it fails as timed out (scene data).
   float timeout = 30.0f;
 
   /// Installs how requests are carried out (owned); requests already running keep the old one
@@ -53,7 +53,7 @@ class WebRequestService : public FrameworkComponent {
     std::vector<uint8_t> postData;
     std::any userData;
     int priority = 0;
-    double startedAt = 0.0;  ///< real time when it began
+    double startedAt = 0.0;  ///< wall-clock seconds when it began
     std::shared_ptr<WebTransport> transport;  ///< the transport it began on
   };
   void Finish(Task& task, const WebResponse& response);

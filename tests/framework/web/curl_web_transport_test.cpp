@@ -129,8 +129,23 @@ TEST_F(WebFixture, RefusedConnectionFails) {
   EXPECT_NE(results[0].find("onnect"), std::string::npos) << results[0];
 }
 
+TEST_F(WebFixture, FramesRunningFasterThanRealTimeDoNotTimeARequestOut) {
+  // A headless run steps far faster than real time: two seconds of frames pass in a moment.
+  web.timeout = 1.0f;
+  web.AddWebRequest(Url("/slow"), std::string("slow"));
+  for (int i = 0; i < 120; ++i) world.Step(kFrame);
+  EXPECT_TRUE(results.empty());
+  {
+    std::lock_guard lock(slowMutex);
+    released = true;
+  }
+  slowRelease.notify_all();
+  StepUntil(1);
+  EXPECT_EQ(results, (std::vector<std::string>{"slow ok late"}));
+}
+
 TEST_F(WebFixture, SlowAnswerTimesOutAndIsGivenUp) {
-  web.timeout = 0.25f;  // real seconds of the world clock
+  web.timeout = 0.25f;  // wall-clock seconds
   web.AddWebRequest(Url("/slow"), std::string("slow"));
   StepUntil(1);
   ASSERT_EQ(results.size(), 1u);

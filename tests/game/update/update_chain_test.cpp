@@ -21,6 +21,7 @@
 #include "engine/serial/json.h"
 #include "engine/ui/button.h"
 #include "framework/procedure/procedure_manager.h"
+#include "framework/resource/installed_resources.h"
 #include "framework/web/curl_web_transport.h"
 #include "game/app/app.h"
 #include "game/frame/game_entry.h"
@@ -60,7 +61,8 @@ struct UpdateChain : ::testing::Test {
   }
 
   // Publishes the repository's assets as `version`; with `changeSound` the sound of cut kind 1
-  // becomes "Slice Wood" in the text table and in the binary one the game loads.
+  // becomes "Slice Wood" in the text table and in the binary one the game loads, and the level
+  // table's text form gains a comment line (three resources change).
   void Publish(int version, bool changeSound) {
     const fs::path source = root / ("src" + std::to_string(version));
     fs::create_directories(source);
@@ -78,6 +80,7 @@ struct UpdateChain : ::testing::Test {
       const std::string command = std::string(CARVEX_TABLEC) + " '" + text.string() + "' '" +
                                   (source / (std::string(kSoundTable) + ".bytes")).string() + "'";
       ASSERT_EQ(std::system(command.c_str()), 0) << command;
+      std::ofstream(source / "Assets/Project/DataTables/LevelMapInfo.txt", std::ios::app) << "#\t下载的版本\n";
     }
     carvex::PublishOptions options;
     options.assetRoot = source;
@@ -133,6 +136,10 @@ struct UpdateChain : ::testing::Test {
   Kestrel::Procedure::ProcedureUpdateResources* Update() const {
     return Kestrel::GameEntry::Procedure()->GetProcedure<Kestrel::Procedure::ProcedureUpdateResources>();
   }
+  std::optional<carvex::VersionList> Installed() const {
+    std::string why;
+    return carvex::InstalledResources(data / "Resources").Load(why);
+  }
   bool Downloaded(const std::string& name) const {
     return carvex::Paths::ResolveAsset(name).rfind(data.string(), 0) == 0;
   }
@@ -144,10 +151,17 @@ TEST_F(UpdateChain, DownloadsWhatChangedAndTheGamePlaysWithIt) {
   ASSERT_TRUE(RunUntil("Main"));
   EXPECT_EQ(Procedures(), (Names{"Launch", "Splash", "CheckVersion", "UpdateVersion", "CheckResources",
                                  "UpdateResources", "Preload", "ChangeScene", "Main"}));
-  // The two forms of the changed table, nothing else.
-  EXPECT_EQ(Update()->UpdateSuccessCount(), 2);
-  ASSERT_EQ(Update()->LengthData().size(), 2u);
-  EXPECT_EQ(Update()->LengthData()[0].Name(), std::string(kSoundTable) + ".bytes");
+  // The three changed files, nothing else, each counted to its full download length.
+  const std::optional<carvex::VersionList> installed = Installed();
+  ASSERT_TRUE(installed);
+  ASSERT_EQ(installed->resources.size(), 3u);
+  EXPECT_EQ(Update()->UpdateSuccessCount(), 3);
+  ASSERT_EQ(Update()->LengthData().size(), 3u);
+  for (const auto& counted : Update()->LengthData()) {
+    const carvex::VersionListEntry* entry = installed->Find(counted.Name());
+    ASSERT_NE(entry, nullptr) << counted.Name();
+    EXPECT_EQ(counted.Length, static_cast<int32_t>(entry->compressedLength)) << counted.Name();
+  }
   EXPECT_TRUE(Downloaded(std::string(kSoundTable) + ".bytes"));
   EXPECT_FALSE(Downloaded("Assets/Project/DataTables/LevelMapInfo.bytes"));
   EXPECT_EQ(PlayerService::Instance().GetDRCarvexSoundInfo(1), "Slice Wood");
