@@ -136,10 +136,12 @@ int main(int argc, char** argv) {
     PreviewOptions preview;
     preview.tableTemplate = options->previewTemplate;
     preview.level = options->previewLevel;
-    if (!StartPreview(app, std::move(preview))) {
+    PreviewMode* started = StartPreview(app, std::move(preview));
+    if (!started) {
       Trace::Close();
       return 1;
     }
+    started->openForm = options->previewForm;
   }
   // The bot, the level count and the input record (see src/autoplay).
   std::unique_ptr<autoplay::AutoplayBot> bot;

@@ -46,7 +46,8 @@ std::string HelpText() {
          "                     reaction time and timing jitter, drawn from the seed\n"
          "  --levels N         end the run after N levels have been won or lost\n"
          "  --record FILE      write every input event with its frame to FILE, in the\n"
-         "                     --script format (replay with --script FILE and the same --seed)\n";
+         "                     --script format (replay with --script FILE and the same --seed)\n"
+         "  --preview-form NAME  with a preview, open the form NAME (\"Game/SkinForm\") over it\n";
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
@@ -139,6 +140,14 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       auto v = value(arg);
       if (!v) return std::nullopt;
       o.record = std::string(*v);
+    } else if (arg == "--preview-form") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      if (v->empty()) {
+        error = "--preview-form needs a form name such as Game/SkinForm";
+        return std::nullopt;
+      }
+      o.previewForm = std::string(*v);
     } else if (arg == "--classpath") {
       auto v = value(arg);
       if (!v) return std::nullopt;

@@ -37,6 +37,8 @@ struct Options {
   int levels = 0;
   /// `--record FILE`: write every input event of the run to FILE in the `--script` format.
   std::string record;
+  /// --preview-form: a form opened over the preview ("Game/SkinForm").
+  std::string previewForm;
 };
 
 /// Parses argv. On a bad argument returns nothing and sets `error` to one line naming it.

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "content_run.h"
+#include "framework/ui/form_manager.h"
+#include "game/frame/asset_util.h"
+#include "game/frame/game_entry.h"
 #include "engine/physics/physics_body.h"
 #include "game/gameplay/player_control.h"
 
@@ -93,19 +96,17 @@ TEST(LevelPlay, AFixedTapScheduleStillWinsLevelOne) {
   EXPECT_EQ(states.back()["to"], "Win");
 }
 
-TEST(LevelPlay, AfterTheWinATapLaysTheLevelOutAgain) {
+TEST(LevelPlay, AfterTheWinTheWinFormOpensAndATapDoesNotLayTheLevelOutAgain) {
   ContentRun run({.tableTemplate = {}, .level = 1});
   ASSERT_TRUE(run.Ready());
   ASSERT_EQ(run.Play(kLevelOneTaps).state, GameState::Win);
-  EXPECT_EQ(run.TraceOf("level_built").size(), 1u);
+  run.Step(5);
+  EXPECT_TRUE(Kestrel::GameEntry::UI()->HasUIForm(Kestrel::Utils::AssetUtil::GetUIFormAsset("Game/WinForm")));
   run.Tap();
+  run.PressSpace();
   run.Step(2);
-  EXPECT_EQ(run.State(), GameState::Start);
-  const auto builds = run.TraceOf("level_built");
-  ASSERT_EQ(builds.size(), 2u);
-  EXPECT_EQ(builds[1]["level"], 1);
-  EXPECT_EQ(run.KnifePosition(), carvex::Vec3(0.0f, -3.77f, 0.0f));
-  EXPECT_TRUE(run.KnifeFrozen());
+  EXPECT_EQ(run.State(), GameState::Win);
+  EXPECT_EQ(run.TraceOf("level_built").size(), 1u);
 }
 
 TEST(LevelPlay, TheTemplatePreviewLaysOutOneTableAndSpaceJumps) {

@@ -2,12 +2,16 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/render/render_stage.h"
 #include "engine/scene/world.h"
 
 namespace carvex {
 
 Vec2 Camera::ScreenSize() const {
-  Vec2 s = GetWorld().GetInput().ScreenSize();
+  // A camera on a render stage draws into the stage's texture, not onto the screen.
+  const RenderStage* stage = RenderStage::Of(GetObject());
+  Vec2 s = stage ? Vec2(static_cast<float>(stage->width), static_cast<float>(stage->height))
+                 : GetWorld().GetInput().ScreenSize();
   return Vec2(s.x * viewport.z, s.y * viewport.w);
 }
 

@@ -26,7 +26,8 @@ class Camera : public Component {
   int depth = 0;                ///< cameras draw in increasing depth
   Vec4 viewport{0.0f, 0.0f, 1.0f, 1.0f};  ///< x, y, width, height as fractions of the screen
 
-  /// Screen size in pixels this camera projects to (the world's input screen size).
+  /// Size in pixels this camera projects to: the world's input screen size, or the texture of
+  /// the RenderStage the camera belongs to.
   Vec2 ScreenSize() const;
   float Aspect() const;
 

@@ -156,6 +156,12 @@ void UISystem::DispatchInput(World& world) {
   }
 }
 
+bool UISystem::PressTakenByUI(int pointerId) const {
+  for (const Pointer& p : pointers_)
+    if (p.id == pointerId) return p.pressHit;
+  return false;
+}
+
 void UISystem::OnDown(World& world, int id, Vec2 position) {
   Refresh(world);
   Graphic* hit = tree_.Raycast(position);
@@ -165,6 +171,7 @@ void UISystem::OnDown(World& world, int id, Vec2 position) {
   p.down = true;
   p.pressPosition = p.lastPosition = position;
   p.pressed.Reset(hit);
+  p.pressHit = hit != nullptr;
   SceneObject* from = hit ? &hit->GetObject() : nullptr;
   p.press.Reset(FindPointerHandlerObject(from, PointerBit(PointerEventType::Down)));
   p.click.Reset(FindPointerHandlerObject(from, PointerBit(PointerEventType::Click)));

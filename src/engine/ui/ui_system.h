@@ -42,6 +42,10 @@ class UISystem : public WorldSystem {
   const DrawList& LastDrawList() const { return list_; }
   /// The top-most graphic that takes the pointer at a screen point, or nullptr.
   Graphic* Raycast(World& world, Vec2 screen);
+  /// True when the last press of pointer `pointerId` landed on a graphic, that is the UI took
+  /// it (even if what it pressed has closed since). Code that turns bare taps into game actions
+  /// asks this for each press of the frame, after the input dispatch.
+  bool PressTakenByUI(int pointerId) const;
 
   void DispatchInput(World& world) override;
   void Render(World& world) override;
@@ -56,6 +60,7 @@ class UISystem : public WorldSystem {
     bool down = false;
     bool dragging = false;
     bool clickable = false;
+    bool pressHit = false;  ///< the press landed on a graphic
     Vec2 pressPosition{0.0f}, lastPosition{0.0f};
     Ref<SceneObject> press, click, drag;
     Ref<Graphic> pressed;

@@ -11,6 +11,7 @@
 #include "engine/ui/pointer_trigger.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/texture_view.h"
 #include "engine/ui/ui_rect.h"
 
 namespace carvex {
@@ -79,6 +80,12 @@ void RegisterUITypes(ComponentTypes& types) {
     f.Field("cornerRadius", &Image::cornerRadius);
     f.Field("fillAmount", &Image::fillAmount);
     f.Field("fillOrigin", &Image::fillOrigin);
+  });
+  types.Register<TextureView>("TextureView", [](Fields<TextureView>& f) {
+    f.Inherit<Graphic>();
+    f.Field("texture", &TextureView::texture);
+    f.Field("shape", &TextureView::shape);
+    f.Field("cornerRadius", &TextureView::cornerRadius);
   });
   types.Register<Text>("Text", [](Fields<Text>& f) {
     f.Inherit<Graphic>();

@@ -3,6 +3,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_body.h"
 #include "engine/render/camera.h"
+#include "engine/render/render_stage.h"
 #include "engine/serial/component_types.h"
 #include "engine/ui/ui_types.h"
 
@@ -19,6 +20,16 @@ void RegisterEngineTypes(ComponentTypes& types) {
     f.Field("clearDepthOnly", &Camera::clearDepthOnly);
     f.Field("depth", &Camera::depth);
     f.Field("viewport", &Camera::viewport);
+  });
+  types.Register<RenderStage>("RenderStage", [](Fields<RenderStage>& f) {
+    f.Field("texture", &RenderStage::texture);
+    f.Field("width", &RenderStage::width);
+    f.Field("height", &RenderStage::height);
+    f.Field("lightDirection", &RenderStage::lightDirection);
+    f.Field("lightColor", &RenderStage::lightColor);
+    f.Field("lightIntensity", &RenderStage::lightIntensity);
+    f.Field("ambientSky", &RenderStage::ambientSky);
+    f.Field("ambientGround", &RenderStage::ambientGround);
   });
   types.Register<PhysicsBody>("PhysicsBody", [](Fields<PhysicsBody>& f) {
     f.Field("mass", &PhysicsBody::mass);

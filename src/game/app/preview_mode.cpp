@@ -12,6 +12,7 @@
 #include "framework/procedure/procedure_manager.h"
 #include "framework/registry/component_registry.h"
 #include "framework/resource/resource_manager.h"
+#include "framework/ui/form_manager.h"
 #include "game/app/app.h"
 #include "game/frame/asset_util.h"
 #include "game/frame/game_entry.h"
@@ -118,6 +119,7 @@ void PreviewMode::EnterMainScene() {
   }
   OpenHud();
   stage_ = Stage::Playing;
+  if (!openForm.empty()) Kestrel::UI::UIExtension::OpenUI(GameEntry::UI(), openForm, "Middle", false, false);
   if (options.level > 0) {
     Log::Info(Str("Preview: level ", options.level, "; click, tap or press Space to jump"));
   } else {

@@ -51,6 +51,8 @@ class PreviewMode : public Component {
   };
 
   PreviewOptions options;
+  /// A form opened in the group "Middle" once the layout is up ("Game/SkinForm"); empty for none.
+  std::string openForm;
 
   Stage GetStage() const { return stage_; }
   /// The loaded main scene, or nullptr before Playing.

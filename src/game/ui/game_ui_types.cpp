@@ -5,15 +5,22 @@
 #include "game/ui/bubble_tip_popup.h"
 #include "game/ui/coin_form.h"
 #include "game/ui/coin_get_form.h"
+#include "game/ui/evaluate_form.h"
 #include "game/ui/game_form.h"
+#include "game/ui/grade_form.h"
+#include "game/ui/lose_form.h"
 #include "game/ui/main_view.h"
 #include "game/ui/setting_form.h"
 #include "game/ui/force_update_popup.h"
 #include "game/ui/loading_page.h"
+#include "game/ui/skin_form.h"
+#include "game/ui/skin_get_form.h"
 #include "game/ui/ugui_group_helper.h"
 #include "game/ui/ui_combo_coin_item.h"
 #include "game/ui/ui_combo_txt_item.h"
 #include "game/ui/ui_pulse_item.h"
+#include "game/ui/ui_skin_item.h"
+#include "game/ui/win_form.h"
 
 namespace Kestrel::UI {
 
@@ -51,6 +58,20 @@ void RegisterGameUITypes(carvex::ComponentTypes& types) {
   UIActions::Register("MainView", "Review", &::MainView::Review);
   types.Register<Common::LoadingPage>("LoadingPage");
   types.Register<Common::ForceUpdatePopup>("ForceUpdatePopup");
+  types.Register<::WinForm>("WinForm");
+  ::WinForm::RegisterActions();
+  types.Register<::LoseForm>("LoseForm");
+  ::LoseForm::RegisterActions();
+  types.Register<::EvaluateForm>("EvaluateForm");
+  ::EvaluateForm::RegisterActions();
+  types.Register<::GradeForm>("GradeForm");
+  ::GradeForm::RegisterActions();
+  types.Register<::SkinForm>("SkinForm");
+  ::SkinForm::RegisterActions();
+  types.Register<::UISkinItem>("UISkinItem");
+  ::UISkinItem::RegisterActions();
+  types.Register<::SkinGetForm>("SkinGetForm");
+  ::SkinGetForm::RegisterActions();
 }
 
 }  // namespace Kestrel::UI

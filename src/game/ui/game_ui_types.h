@@ -8,7 +8,9 @@ class ComponentTypes;
 namespace Kestrel::UI {
 
 /// Registers `UGuiGroupHelper` as "UGuiGroupHelper" (the launch scene's form manager names it as
-/// its "groupHelperType"). Safe to call more than once.
+/// its "groupHelperType"), every form of the game and its cell components under their class
+/// names, and the forms' button handlers with UIActions ("WinForm.ClickAddCoin"). Safe to call
+/// more than once.
 void RegisterGameUITypes(carvex::ComponentTypes& types);
 
 }  // namespace Kestrel::UI

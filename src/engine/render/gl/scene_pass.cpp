@@ -14,6 +14,7 @@
 #include "engine/mesh/material.h"
 #include "engine/mesh/mesh_renderer.h"
 #include "engine/render/camera.h"
+#include "engine/render/render_stage.h"
 #include "engine/render/gl/render_targets.h"
 #include "engine/render/gl/shader_sources.h"
 #include "engine/render/gl/texture_cache.h"
@@ -52,6 +53,8 @@ ScenePass::ScenePass(MeshCache& meshes, TextureCache& textures, RenderTargets& t
     : meshes_(meshes), textures_(textures), targets_(targets) {
   renderers_.reserve(1024);
   cameras_.reserve(8);
+  stages_.reserve(4);
+  cameraStages_.reserve(8);
   items_.reserve(2048);
   batches_.reserve(256);
   instances_.reserve(1024);
@@ -132,6 +135,7 @@ void ScenePass::Release(bool deleteGl) {
   }
   emptyVao_ = mergedVao_ = mergedVbo_ = mergedIbo_ = instanceVbo_ = 0;
   mergedVboBytes_ = mergedIboBytes_ = instanceBytes_ = 0;
+  stageTargets_.Release(deleteGl, textures_);
   prepared_ = false;
   broken_ = false;
   items_.clear();
@@ -142,7 +146,14 @@ void ScenePass::Render(World& world, const RenderEnvironment& env, int width, in
                        RenderStats& stats) {
   if (!prepared_) return;
   ++frame_;
-  if (frame_ % kCollectEvery == 0) meshes_.Collect(frame_);
+  if (frame_ % kCollectEvery == 0) {
+    meshes_.Collect(frame_);
+    stageTargets_.Collect(frame_, textures_);
+  }
+
+  stages_.clear();
+  world.FindComponents<RenderStage>(stages_);
+  std::erase_if(stages_, [](const RenderStage* s) { return !s->Enabled(); });
 
   cameras_.clear();
   world.FindComponents<Camera>(cameras_);
@@ -152,30 +163,69 @@ void ScenePass::Render(World& world, const RenderEnvironment& env, int width, in
     for (size_t j = i; j > 0 && cameras_[j - 1]->depth > cameras_[j]->depth; --j)
       std::swap(cameras_[j - 1], cameras_[j]);
 
+  cameraStages_.clear();
+  for (const Camera* c : cameras_) cameraStages_.push_back(StageOf(c->GetObject()));
+
   Gather(world, stats);
   BuildBatches(stats);
   Upload();
+  if (!stages_.empty()) DrawStages(env, stats);
 
   shadowOn_ = false;
   const Camera* shadowCamera = nullptr;
-  for (const Camera* c : cameras_)
-    if (!c->clearDepthOnly) {
-      shadowCamera = c;
-      break;
-    }
-  if (!shadowCamera && !cameras_.empty()) shadowCamera = cameras_.front();
+  for (size_t i = 0; i < cameras_.size() && !shadowCamera; ++i)
+    if (cameraStages_[i] == 0 && !cameras_[i]->clearDepthOnly) shadowCamera = cameras_[i];
+  for (size_t i = 0; i < cameras_.size() && !shadowCamera; ++i)
+    if (cameraStages_[i] == 0) shadowCamera = cameras_[i];
   if (shadowMapSize_ > 0 && shadowCamera && !batches_.empty() && FitShadow(*shadowCamera, env))
     DrawShadow(stats);
 
   targets_.BindScene();
-  if (cameras_.empty()) {
+  bool worldCamera = false;
+  for (uint16_t stage : cameraStages_) worldCamera |= stage == 0;
+  if (!worldCamera) {
     glViewport(0, 0, width, height);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return;
   }
-  for (const Camera* c : cameras_) DrawCamera(*c, env, width, height, stats);
+  for (size_t i = 0; i < cameras_.size(); ++i)
+    if (cameraStages_[i] == 0) DrawCamera(*cameras_[i], env, width, height, 0, stats);
+  glBindVertexArray(0);
+}
+
+uint16_t ScenePass::StageOf(const SceneObject& object) const {
+  if (stages_.empty()) return 0;
+  for (const SceneObject* o = &object; o; o = o->Parent())
+    for (size_t k = 0; k < stages_.size(); ++k)
+      if (&stages_[k]->GetObject() == o) return static_cast<uint16_t>(k + 1);
+  return 0;
+}
+
+void ScenePass::DrawStages(const RenderEnvironment& env, RenderStats& stats) {
+  // A stage is lit by its own sun and ambient light only: no sky, fog or shadow.
+  shadowOn_ = false;
+  for (size_t k = 0; k < stages_.size(); ++k) {
+    const RenderStage& stage = *stages_[k];
+    const uint16_t index = static_cast<uint16_t>(k + 1);
+    bool hasCamera = false;
+    for (uint16_t s : cameraStages_) hasCamera |= s == index;
+    if (!hasCamera) continue;
+    if (!stageTargets_.Begin(stage.texture, stage.width, stage.height, 4, textures_, frame_)) continue;
+    stageEnv_ = env;
+    stageEnv_.lightDirection = stage.lightDirection;
+    stageEnv_.lightColor = stage.lightColor;
+    stageEnv_.lightIntensity = stage.lightIntensity;
+    stageEnv_.ambientSky = stage.ambientSky;
+    stageEnv_.ambientGround = stage.ambientGround;
+    stageEnv_.sky = false;
+    stageEnv_.fogStart = stageEnv_.fogEnd = 0.0f;
+    for (size_t i = 0; i < cameras_.size(); ++i)
+      if (cameraStages_[i] == index)
+        DrawCamera(*cameras_[i], stageEnv_, stage.width, stage.height, index, stats);
+    stageTargets_.End();
+  }
   glBindVertexArray(0);
 }
 
@@ -191,8 +241,9 @@ void ScenePass::Gather(World& world, RenderStats& stats) {
     GpuMesh& gpu = meshes_.Track(mesh, frame_);
     if (!gpu.valid) continue;
     const Mat4 model = r->GetTransform().LocalToWorld();
+    const uint16_t stage = StageOf(r->GetObject());
     const Bounds& b = mesh->bounds;
-    if (!b.IsEmpty())
+    if (!b.IsEmpty() && stage == 0)
       for (int i = 0; i < 8; ++i) {
         const Vec3 corner((i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y,
                           (i & 4) ? b.max.z : b.min.z);
@@ -214,6 +265,7 @@ void ScenePass::Gather(World& world, RenderStats& stats) {
       item.texture = textures_.Get(m->mainTexture);
       item.blended = m->color.a < 0.999f;
       item.merged = false;
+      item.stage = stage;
       item.submesh = static_cast<uint32_t>(s);
       item.model = model;
       item.color = m->color.ToVec4();
@@ -229,7 +281,7 @@ void ScenePass::BuildBatches(RenderStats& stats) {
     item.merged = item.mesh->usesThisFrame == 1 &&
                   item.mesh->vertexCount <= kMergeVertexLimit;
   const auto key = [](const Item& a) {
-    return std::make_tuple(a.blended, !a.merged, a.texture,
+    return std::make_tuple(a.stage, a.blended, !a.merged, a.texture,
                            a.merged ? uintptr_t{0} : reinterpret_cast<uintptr_t>(a.mesh),
                            a.merged ? 0u : a.submesh);
   };
@@ -247,6 +299,7 @@ void ScenePass::BuildBatches(RenderStats& stats) {
     Batch b{};
     b.merged = head.merged;
     b.blended = head.blended;
+    b.stage = head.stage;
     b.texture = head.texture;
     if (head.merged) {
       b.first = static_cast<uint32_t>(mergedIndices_.size());
@@ -385,7 +438,8 @@ void ScenePass::PointInstances(uint32_t firstInstance) const {
   glVertexAttribDivisor(kAttribUvRect, 1);
 }
 
-void ScenePass::DrawBatches(bool blended, bool shadow, RenderStats& stats, int& calls) {
+void ScenePass::DrawBatches(bool blended, bool shadow, uint16_t stage, RenderStats& stats,
+                            int& calls) {
   // Merged geometry is already in world space with its material applied: the per-instance
   // inputs read as constants (identity pose, white, the whole texture) for it.
   glVertexAttrib4f(kAttribModel0 + 0, 1.0f, 0.0f, 0.0f, 0.0f);
@@ -395,7 +449,7 @@ void ScenePass::DrawBatches(bool blended, bool shadow, RenderStats& stats, int& 
   glVertexAttrib4f(kAttribInstanceColor, 1.0f, 1.0f, 1.0f, 1.0f);
   glVertexAttrib4f(kAttribUvRect, 0.0f, 0.0f, 1.0f, 1.0f);
   for (const Batch& b : batches_) {
-    if (b.blended != blended) continue;
+    if (b.blended != blended || b.stage != stage) continue;
     if (!shadow) glBindTexture(GL_TEXTURE_2D, b.texture);
     if (b.merged) {
       glBindVertexArray(mergedVao_);
@@ -433,13 +487,13 @@ void ScenePass::DrawShadow(RenderStats& stats) {
   shadow_.Use();
   glUniformMatrix4fv(shadowViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
   int calls = 0;
-  DrawBatches(false, true, stats, calls);
+  DrawBatches(false, true, 0, stats, calls);
   stats.shadowDrawCalls += calls;
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 void ScenePass::DrawCamera(const Camera& camera, const RenderEnvironment& env, int width,
-                           int height, RenderStats& stats) {
+                           int height, uint16_t stage, RenderStats& stats) {
   const Vec4 vp = camera.viewport;
   const int x = static_cast<int>(std::lround(Clamp01(vp.x) * width));
   const int y = static_cast<int>(std::lround(Clamp01(vp.y) * height));
@@ -510,12 +564,12 @@ void ScenePass::DrawCamera(const Camera& camera, const RenderEnvironment& env, i
     glFrontFace(GL_CW);
     int calls = 0;
     glUniform1f(u_.blend, 0.0f);
-    DrawBatches(false, false, stats, calls);
+    DrawBatches(false, false, stage, stats, calls);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glUniform1f(u_.blend, 1.0f);
-    DrawBatches(true, false, stats, calls);
+    DrawBatches(true, false, stage, stats, calls);
     stats.sceneDrawCalls += calls;
   }
   glDepthMask(GL_TRUE);

@@ -6,7 +6,9 @@
 // table) are merged on the CPU into one stream drawn once per texture. The sun's shadow map is
 // drawn from the same batches, fitted to the first camera's view; then every enabled camera
 // draws by depth over its viewport: sky (or clear colour), opaque batches, then blended ones.
-// Internal to the GL renderer.
+// Renderers below a RenderStage form batches of their own: the stage's cameras draw them (and
+// only them) into the stage's texture first, with the stage's light; they stay out of the
+// world's cameras and its shadow map. Internal to the GL renderer.
 
 #include <epoxy/gl.h>
 
@@ -17,11 +19,14 @@
 #include "engine/mesh/bounds.h"
 #include "engine/render/gl/gl_program.h"
 #include "engine/render/gl/mesh_cache.h"
+#include "engine/render/gl/stage_targets.h"
 #include "engine/render/renderer.h"
 
 namespace carvex {
 class Camera;
 class MeshRenderer;
+class RenderStage;
+class SceneObject;
 class World;
 }  // namespace carvex
 
@@ -62,6 +67,7 @@ class ScenePass {
     GLuint texture;
     bool blended;
     bool merged;
+    uint16_t stage;  ///< 0: the world; k: stages_[k - 1]
     uint32_t submesh;
     Mat4 model;
     Vec4 color;
@@ -69,6 +75,7 @@ class ScenePass {
   };
   struct Batch {
     bool merged, blended;
+    uint16_t stage;
     GLuint texture;
     GpuMesh* mesh;            ///< instanced batches
     uint32_t first, count;    ///< instanced: index range of the mesh; merged: of the stream
@@ -87,8 +94,11 @@ class ScenePass {
   bool FitShadow(const Camera& camera, const RenderEnvironment& env);
   void DrawShadow(RenderStats& stats);
   void DrawCamera(const Camera& camera, const RenderEnvironment& env, int width, int height,
-                  RenderStats& stats);
-  void DrawBatches(bool blended, bool shadow, RenderStats& stats, int& calls);
+                  uint16_t stage, RenderStats& stats);
+  void DrawStages(const RenderEnvironment& env, RenderStats& stats);
+  /// 0 for an object of the world, k for one below stages_[k - 1].
+  uint16_t StageOf(const SceneObject& object) const;
+  void DrawBatches(bool blended, bool shadow, uint16_t stage, RenderStats& stats, int& calls);
   void PointInstances(uint32_t firstInstance) const;
 
   MeshCache& meshes_;
@@ -108,6 +118,10 @@ class ScenePass {
   uint64_t frame_ = 0;
   std::vector<MeshRenderer*> renderers_;
   std::vector<Camera*> cameras_;
+  std::vector<RenderStage*> stages_;
+  std::vector<uint16_t> cameraStages_;  ///< StageOf for each of cameras_
+  StageTargets stageTargets_;
+  RenderEnvironment stageEnv_;
   std::vector<Item> items_;
   std::vector<Batch> batches_;
   std::vector<InstanceData> instances_;

@@ -120,6 +120,10 @@ TextureCache::Entry TextureCache::Load(const std::string& assetPath) const {
 
 GLuint TextureCache::Get(std::string_view assetPath) {
   if (assetPath.empty()) return White();
+  if (IsRuntimeName(assetPath)) {
+    const auto named = named_.find(assetPath);
+    return named != named_.end() && named->second ? named->second : White();
+  }
   auto it = entries_.find(assetPath);
   if (it == entries_.end()) {
     std::string key(assetPath);
@@ -129,6 +133,19 @@ GLuint TextureCache::Get(std::string_view assetPath) {
     it->second = Load(it->first);  // dropped by Release: load again
   }
   return it->second.failed ? White() : it->second.id;
+}
+
+void TextureCache::SetNamed(std::string_view name, GLuint id) {
+  const auto it = named_.find(name);
+  if (it != named_.end())
+    it->second = id;
+  else
+    named_.emplace(std::string(name), id);
+}
+
+void TextureCache::ForgetNamed(std::string_view name) {
+  const auto it = named_.find(name);
+  if (it != named_.end()) named_.erase(it);
 }
 
 GLuint TextureCache::White() {
@@ -158,6 +175,7 @@ void TextureCache::Release(bool deleteGl) {
   }
   if (deleteGl && white_) glDeleteTextures(1, &white_);
   white_ = 0;
+  named_.clear();  // owned by their makers, which drop them on a reset too
 }
 
 }  // namespace carvex::gl

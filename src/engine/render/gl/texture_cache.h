@@ -23,8 +23,16 @@ class TextureCache {
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
 
-  /// The texture at `assetPath`; the white texture for an empty path or a failed load.
+  /// The texture at `assetPath`; the white texture for an empty path or a failed load. A
+  /// runtime name ("#...") gives its named texture, or white while there is none.
   GLuint Get(std::string_view assetPath);
+  /// Names a texture the renderer made itself ("#SkinPreview", a render stage's picture), so
+  /// that Get finds it by that name. The cache does not own it: ForgetNamed before deleting it.
+  void SetNamed(std::string_view name, GLuint id);
+  void ForgetNamed(std::string_view name);
+  /// True for names of textures made while running ("#..."): never loaded from a file.
+  static bool IsRuntimeName(std::string_view name) { return !name.empty() && name.front() == '#'; }
+
   /// A 1 x 1 opaque white texture (what untextured surfaces sample).
   GLuint White();
   /// Size in texels of a loaded texture; (0, 0) when it is not loaded.
@@ -45,6 +53,7 @@ class TextureCache {
   Entry Load(const std::string& assetPath) const;
 
   std::unordered_map<std::string, Entry, StringHash, std::equal_to<>> entries_;
+  std::unordered_map<std::string, GLuint, StringHash, std::equal_to<>> named_;
   GLuint white_ = 0;
 };
 

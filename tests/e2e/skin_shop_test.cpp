@@ -1,0 +1,195 @@
+// The skin shop on the real content: the grid made once, choosing, the coin purchase and the video
+// unlock, equipping (the knife in the scene changes), the preview's pose and spin.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/host/desktop_host.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/pointer_handler.h"
+#include "engine/ui/text.h"
+#include "framework/event/event_pool.h"
+#include "game/gameplay/player_control.h"
+#include "game/progress/game_events.h"
+#include "game/progress/player_skin_date.h"
+#include "game/ui/skin_form.h"
+#include "game/ui/ui_skin_item.h"
+#include "result_form_support.h"
+
+namespace e2e {
+namespace {
+
+using Kestrel::GameEntry;
+
+std::vector<std::string> g_tips;
+int g_coinEvents = 0;
+void OnTip(carvex::Object*, const carvex::EventArgs& e) {
+  g_tips.push_back(std::any_cast<std::string>(e.UserData));
+}
+void OnCoins(carvex::Object*, const carvex::EventArgs&) { ++g_coinEvents; }
+
+class SkinShop : public FormRun {
+ protected:
+  SkinForm& OpenShop() { return Open<SkinForm>("Game/SkinForm", "Middle"); }
+
+  PlayerSkinDate::SkinItemData& Skin(int id) {
+    for (auto& s : PlayerSkinDate::Instance().GetSkinData())
+      if (s.ID() == id) return s;
+    throw std::runtime_error("no such skin");
+  }
+
+  UISkinItem& Cell(SkinForm& shop, int id) {
+    for (auto& cell : shop.SkinItemList)
+      if (auto* item = cell->GetComponent<UISkinItem>(); item && item->ID == id) return *item;
+    throw std::runtime_error("no such cell");
+  }
+
+  void Choose(SkinForm& shop, int id) {
+    TapOn(shop, "Grid/" + Cell(shop, id).GetObject().Name());
+    ASSERT_EQ(shop.ChosenItemData()->ID(), id);
+  }
+
+  static bool Shown(const carvex::Ref<carvex::SceneObject>& o) { return o->ActiveSelf(); }
+
+  carvex::Json StoredSkin(int id) {
+    const carvex::Json stored = StoredSkinData();
+    for (const carvex::Json& s : stored["SkinItemDateList"])
+      if (s["ID"] == id) return s;
+    return nullptr;
+  }
+};
+
+TEST_F(SkinShop, OpensOnTheEquippedSkinWithNineCellsMadeOnce) {
+  SkinForm& shop = OpenShop();
+  ASSERT_EQ(shop.SkinItemList.size(), 9u);
+  EXPECT_EQ(shop.ChosenItemData()->ID(), 1);
+  EXPECT_TRUE(Shown(Cell(shop, 1).EquippedCon));
+  EXPECT_TRUE(Shown(Cell(shop, 1).UnLockCon));
+  EXPECT_TRUE(Shown(Cell(shop, 2).CoinLockCon));
+  EXPECT_FALSE(Shown(Cell(shop, 2).VideoLockCon));
+  EXPECT_TRUE(Shown(Cell(shop, 4).VideoLockCon));
+  EXPECT_EQ(Cell(shop, 9).CoinPayText->text, "900");
+  const std::vector<carvex::Ref<carvex::SceneObject>> cells = shop.SkinItemList;
+
+  Choose(shop, 5);
+  shop.OnClickClose();
+  EXPECT_FALSE(shop.Available());
+  run.Step(2);
+  SkinForm& again = OpenShop();
+  EXPECT_EQ(&again, &shop);
+  ASSERT_EQ(again.SkinItemList.size(), 9u);
+  for (size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(again.SkinItemList[i].Get(), cells[i].Get());
+  EXPECT_EQ(again.ChosenItemData()->ID(), 1);  // the equipped one, not the one chosen last time
+}
+
+TEST_F(SkinShop, ChoosingSkinThreeShowsRotatorChildTwoAtYaw174AndSpinsOnDrag) {
+  SkinForm& shop = OpenShop();
+  shop.Rotator->GetTransform().SetEulerAngles({0.0f, 20.0f, 0.0f});
+  Choose(shop, 3);
+  for (size_t k = 0; k < shop.Rotator->ChildCount(); ++k)
+    EXPECT_EQ(shop.Rotator->Child(k)->ActiveSelf(), k == 2) << k;
+  for (auto& cell : shop.SkinItemList) {
+    auto* item = cell->GetComponent<UISkinItem>();
+    EXPECT_EQ(item->ChonsenCon->ActiveSelf(), item->ID == 3);
+  }
+  EXPECT_NEAR(shop.Rotator->GetTransform().EulerAngles().y, 174.0f, 1e-3f);
+  EXPECT_TRUE(Shown(shop.BtnLockCoin));
+  EXPECT_EQ(shop.CoinShowText->text, "200");
+
+  // A drag of 10 px to the right in one 0.02 s frame turns it 10 × (-30) × 0.02 = -6 degrees.
+  const carvex::Vec2 centre = CentreOf(shop, "Preview");
+  carvex::Input& input = run.GetApp().GetWorld().GetInput();
+  input.Enqueue({.type = carvex::InputEventType::PointerDown, .pointerId = 0, .position = centre, .key = {}});
+  run.Step();
+  input.Enqueue({.type = carvex::InputEventType::PointerMove, .pointerId = 0, .position = centre + carvex::Vec2(20, 0), .key = {}});
+  run.Step();
+  const float before = shop.Rotator->GetTransform().EulerAngles().y;
+  input.Enqueue({.type = carvex::InputEventType::PointerMove, .pointerId = 0, .position = centre + carvex::Vec2(30, 0), .key = {}});
+  run.Step();
+  EXPECT_NEAR(shop.Rotator->GetTransform().EulerAngles().y - before, -6.0f, 1e-3f);
+  input.Enqueue({.type = carvex::InputEventType::PointerUp, .pointerId = 0, .position = centre + carvex::Vec2(30, 0), .key = {}});
+  run.Step();
+}
+
+TEST_F(SkinShop, ExactlyEnoughCoinsBuyASkinAndOneCoinLessOpensTheCoinAdForm) {
+  PlayerService& player = PlayerService::Instance();
+  g_tips.clear();
+  g_coinEvents = 0;
+  GameEntry::Event()->Subscribe(KS::BubbleTipEventArgs::EventId, carvex::EventHandler(&OnTip));
+  GameEntry::Event()->Subscribe(KS::FreshCoinNumEventArgs::EventId, carvex::EventHandler(&OnCoins));
+  SkinForm& shop = OpenShop();
+  Choose(shop, 2);  // 100 coins
+
+  const std::string coinGet = Kestrel::Utils::AssetUtil::GetUIFormAsset("Game/CoinGetForm");
+  int coinGetOpenings = 0;
+  Ui().SetOpenFailureHandler([&](const carvex::FormManager::OpenFailure& f) {
+    coinGetOpenings += f.uiFormAssetName == coinGet;
+  });
+  player.SetCoinNum(99);
+  TapOn(shop, "Actions/BtnLockCoin");
+  // Asked for once (until that form exists, its opening fails, once).
+  EXPECT_TRUE(Ui().IsLoadingUIForm(coinGet) || Ui().HasUIForm(coinGet) || coinGetOpenings == 1);
+  run.Step(3);
+  EXPECT_LE(coinGetOpenings, 1);
+  EXPECT_EQ(player.UserData().CoinNum(), 99);
+  EXPECT_TRUE(Skin(2).IsLock());
+  EXPECT_TRUE(g_tips.empty());
+  run.Step(3);
+
+  player.SetCoinNum(100);
+  TapOn(shop, "Actions/BtnLockCoin");
+  EXPECT_EQ(player.UserData().CoinNum(), 0);
+  EXPECT_EQ(StoredUserData()["CoinNum"], 0);
+  EXPECT_FALSE(Skin(2).IsLock());
+  EXPECT_EQ(StoredSkin(2)["IsLock"], false);
+  EXPECT_EQ(StoredSkin(2)["LockType"], 1);
+  EXPECT_TRUE(Shown(shop.BtnEquip));
+  EXPECT_FALSE(Shown(shop.BtnLockCoin));
+  EXPECT_FALSE(Shown(shop.BtnLockVideo));
+  EXPECT_TRUE(Shown(Cell(shop, 2).UnLockCon));
+  EXPECT_EQ(shop.ChosenItemData()->ID(), 2);
+  run.Step();
+  EXPECT_EQ(g_tips, std::vector<std::string>{"成功购买~"});
+  EXPECT_EQ(g_coinEvents, 1);
+}
+
+TEST_F(SkinShop, AVideoUnlockKeepsTheSkinChosenAndAFailedOneUnlocksNothing) {
+  carvex::DesktopHost& host = *run.GetApp().OwnDesktopHost();
+  SkinForm& shop = OpenShop();
+  Choose(shop, 7);
+  host.Settings().mode = carvex::DesktopAdMode::Fail;
+  TapOn(shop, "Actions/BtnLockVideo");
+  Seconds(1.0);
+  EXPECT_TRUE(Skin(7).IsLock());
+  EXPECT_TRUE(Shown(shop.BtnLockVideo));
+
+  host.Settings().mode = carvex::DesktopAdMode::Success;
+  Choose(shop, 4);
+  TapOn(shop, "Actions/BtnLockVideo");
+  Seconds(1.0);
+  EXPECT_FALSE(Skin(4).IsLock());
+  EXPECT_EQ(StoredSkin(4)["IsLock"], false);
+  EXPECT_EQ(shop.ChosenItemData()->ID(), 4);
+  EXPECT_TRUE(Shown(shop.BtnEquip));
+  EXPECT_FALSE(Shown(shop.BtnLockVideo));
+  EXPECT_TRUE(Skin(7).IsLock());
+}
+
+TEST_F(SkinShop, EquippingSavesTheSkinMovesTheMarkAndReskinsTheKnife) {
+  PlayerService::Instance().SetCoinNum(500);
+  SkinForm& shop = OpenShop();
+  Choose(shop, 3);
+  TapOn(shop, "Actions/BtnLockCoin");
+  TapOn(shop, "Actions/BtnEquip");
+  EXPECT_EQ(PlayerSkinDate::Instance().SkinData().SkinEquippedID, 3);
+  EXPECT_EQ(StoredSkinData()["SkinEquippedID"], 3);
+  EXPECT_TRUE(Shown(Cell(shop, 3).EquippedCon));
+  EXPECT_FALSE(Shown(Cell(shop, 1).EquippedCon));
+  carvex::SceneObject* models = run.Knife().KinfesParent.Get();
+  ASSERT_NE(models, nullptr);
+  for (size_t k = 0; k < models->ChildCount(); ++k) EXPECT_EQ(models->Child(k)->ActiveSelf(), k == 2) << k;
+}
+
+}  // namespace
+}  // namespace e2e
