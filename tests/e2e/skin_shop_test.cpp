@@ -13,6 +13,10 @@
 #include "game/gameplay/player_control.h"
 #include "game/progress/game_events.h"
 #include "game/progress/player_skin_date.h"
+#include "game/ui/coin_get_form.h"
+#include "game/ui/game_form.h"
+#include "engine/ui/image.h"
+#include "framework/ui/form_group.h"
 #include "game/ui/skin_form.h"
 #include "game/ui/ui_skin_item.h"
 #include "result_form_support.h"
@@ -122,20 +126,16 @@ TEST_F(SkinShop, ExactlyEnoughCoinsBuyASkinAndOneCoinLessOpensTheCoinAdForm) {
   Choose(shop, 2);  // 100 coins
 
   const std::string coinGet = Kestrel::Utils::AssetUtil::GetUIFormAsset("Game/CoinGetForm");
-  int coinGetOpenings = 0;
-  Ui().SetOpenFailureHandler([&](const carvex::FormManager::OpenFailure& f) {
-    coinGetOpenings += f.uiFormAssetName == coinGet;
-  });
   player.SetCoinNum(99);
   TapOn(shop, "Actions/BtnLockCoin");
-  // Asked for once (until that form exists, its opening fails, once).
-  EXPECT_TRUE(Ui().IsLoadingUIForm(coinGet) || Ui().HasUIForm(coinGet) || coinGetOpenings == 1);
   run.Step(3);
-  EXPECT_LE(coinGetOpenings, 1);
+  carvex::Form* coinAd = Ui().GetUIForm(coinGet);
+  ASSERT_NE(coinAd, nullptr);
   EXPECT_EQ(player.UserData().CoinNum(), 99);
   EXPECT_TRUE(Skin(2).IsLock());
   EXPECT_TRUE(g_tips.empty());
-  run.Step(3);
+  dynamic_cast<CoinGetForm&>(*coinAd->Logic()).OnClickClose();
+  run.Step();
 
   player.SetCoinNum(100);
   TapOn(shop, "Actions/BtnLockCoin");
@@ -189,6 +189,18 @@ TEST_F(SkinShop, EquippingSavesTheSkinMovesTheMarkAndReskinsTheKnife) {
   carvex::SceneObject* models = run.Knife().KinfesParent.Get();
   ASSERT_NE(models, nullptr);
   for (size_t k = 0; k < models->ChildCount(); ++k) EXPECT_EQ(models->Child(k)->ActiveSelf(), k == 2) << k;
+
+  // The shop's own coin counter fades out with the close, and the HUD shows the new skin's icon.
+  const std::string coinForm = Kestrel::Utils::AssetUtil::GetUIFormAsset("Game/CoinForm");
+  ASSERT_NE(Ui().GetUIGroup("Popup")->GetUIForm(coinForm), nullptr);
+  TapOn(shop, "Close");
+  EXPECT_FALSE(shop.Available());
+  Seconds(0.5);
+  EXPECT_EQ(Ui().GetUIGroup("Popup")->GetUIForm(coinForm), nullptr);
+  EXPECT_NE(Ui().GetUIGroup("Default")->GetUIForm(coinForm), nullptr);  // the HUD's stays
+  auto* hud = dynamic_cast<GameForm*>(Ui().GetUIForm(Kestrel::Utils::AssetUtil::GetUIFormAsset("Game/GameForm"))->Logic());
+  ASSERT_NE(hud, nullptr);
+  EXPECT_EQ(hud->EquippedSkinIcon->sprite.Path(), "Assets/Project/Textures/SkinTextures/Dagger.png");
 }
 
 }  // namespace

@@ -24,7 +24,6 @@
 #include "game/progress/player_service.h"
 #include "game/services/ad_manager.h"
 #include "game/ui/ui_extension.h"
-#include "framework/ui/form_manager.h"
 
 namespace carvex {
 

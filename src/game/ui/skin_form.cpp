@@ -12,6 +12,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_actions.h"
 #include "framework/event/event_pool.h"
+#include "framework/ui/form_group.h"
 #include "framework/ui/form_manager.h"
 #include "game/frame/asset_util.h"
 #include "game/frame/game_entry.h"
@@ -20,6 +21,8 @@
 #include "game/progress/game_events.h"
 #include "game/progress/player_service.h"
 #include "game/services/ad_manager.h"
+#include "game/ui/coin_form.h"
+#include "game/ui/game_form.h"
 #include "game/ui/ui_extension.h"
 #include "game/ui/ui_skin_item.h"
 
@@ -230,11 +233,14 @@ void SkinForm::RotateDrag(const carvex::PointerEvent& e) {
 
 void SkinForm::OnClickClose() {
   carvex::FormManager* ui = Kestrel::GameEntry::UI();
-  if (Kestrel::UI::UGuiForm* coins = Kestrel::UI::UIExtension::GetUIForm(ui, "Game/CoinForm")) coins->Close();
   if (ui) {
+    // The counter this shop opened in "Popup": taking the first one of any group would close the
+    // HUD's own counter instead and leave one more shop counter open after every visit.
+    if (carvex::FormGroup* popup = ui->GetUIGroup("Popup"))
+      if (carvex::Form* coins = popup->GetUIForm(Kestrel::Utils::AssetUtil::GetUIFormAsset("Game/CoinForm")))
+        if (auto* counter = dynamic_cast<CoinForm*>(coins->Logic())) counter->Close();
     if (carvex::Form* hud = ui->GetUIForm(Kestrel::Utils::AssetUtil::GetUIFormAsset("Game/GameForm")))
-      if (carvex::FormLogic* logic = hud->Logic(); logic && carvex::UIActions::IsRegistered("GameForm.FreshEquippedSkinIcon"))
-        carvex::UIActions::Invoke("GameForm.FreshEquippedSkinIcon", logic->GetObject());
+      if (auto* game = dynamic_cast<GameForm*>(hud->Logic())) game->FreshEquippedSkinIcon();
   }
   Close(true);
 }

@@ -3,7 +3,7 @@
 // opening), a 3D preview of the chosen knife that spins when dragged, and one action for the
 // chosen skin: equip it when it is unlocked, buy it with coins, or unlock it with a rewarded
 // video. Opening it chooses the equipped skin and adds a coin counter in "Popup"; closing it
-// fades that counter out and refreshes the HUD's skin icon.
+// fades that counter out (the HUD keeps its own) and refreshes the HUD's skin icon.
 
 #include <any>
 #include <cstddef>
@@ -70,7 +70,8 @@ class SkinForm : public Kestrel::UI::UGuiForm {
   void RotateInit(const carvex::PointerEvent& e);
   /// Each drag step on the preview turns it about the world's up axis.
   void RotateDrag(const carvex::PointerEvent& e);
-  /// Fades the first coin counter out, refreshes the HUD's skin icon and closes at once.
+  /// Fades out the coin counter the shop opened in "Popup", refreshes the HUD's skin icon and
+  /// closes at once.
   void OnClickClose();
 
   static void DescribeFields(carvex::Fields<SkinForm>& f);
