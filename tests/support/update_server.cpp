@@ -52,8 +52,9 @@ UpdateServer::~UpdateServer() {
   if (thread_.joinable()) thread_.join();
 }
 
-bool UpdateServer::Start() {
-  port_ = server_->bind_to_any_port("127.0.0.1");
+bool UpdateServer::Start(int port) {
+  if (port > 0) port_ = server_->bind_to_port("127.0.0.1", port) ? port : 0;
+  else port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) return false;
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

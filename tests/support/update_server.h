@@ -38,8 +38,8 @@ class UpdateServer {
   UpdateServer(const UpdateServer&) = delete;
   UpdateServer& operator=(const UpdateServer&) = delete;
 
-  /// Listens on 127.0.0.1 at a free port; false when it cannot.
-  bool Start();
+  /// Listens on 127.0.0.1 at `port` (0: a free one); false when it cannot.
+  bool Start(int port = 0);
   int Port() const { return port_; }
   /// "http://127.0.0.1:PORT/"
   std::string BaseUrl() const;

@@ -1,5 +1,7 @@
 #include "framework/misc/download_service.h"
 
+#include <chrono>
+
 #include "engine/scene/world.h"
 
 namespace carvex {
@@ -10,8 +12,13 @@ void DownloadService::ReportBytes(int64_t bytes) {
 
 void DownloadService::OnFrame(float dt) {
   (void)dt;
+  // Bytes arrive in wall-clock time, whatever pace the frames run at (headless runs step far
+  // faster than real time), so the window is measured on the steady clock.
+  const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (lastFrame_ < 0.0) lastFrame_ = now;
   windowBytes_ += pendingBytes_.exchange(0, std::memory_order_relaxed);
-  windowTime_ += GetWorld().GetTime().RealDeltaTime();
+  windowTime_ += now - lastFrame_;
+  lastFrame_ = now;
   if (windowTime_ < kWindowSeconds) return;
   speed_ = static_cast<float>(static_cast<double>(windowBytes_) / windowTime_);
   windowBytes_ = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // DownloadService: the download speed shown while resources update. Downloaders report the bytes
 // they receive (HttpResourceUpdater does, once a frame); the speed is measured over one second of
-// real time.
+// wall-clock time.
 
 #include <atomic>
 #include <cstdint>
@@ -25,6 +25,7 @@ class DownloadService : public FrameworkComponent {
   std::atomic<int64_t> pendingBytes_{0};
   int64_t windowBytes_ = 0;
   double windowTime_ = 0.0;
+  double lastFrame_ = -1.0;  ///< steady-clock seconds of the last frame
   float speed_ = 0.0f;
 };
 
