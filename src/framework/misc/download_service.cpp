@@ -19,8 +19,11 @@ void DownloadService::OnFrame(float dt) {
   windowBytes_ += pendingBytes_.exchange(0, std::memory_order_relaxed);
   windowTime_ += now - lastFrame_;
   lastFrame_ = now;
-  if (windowTime_ < kWindowSeconds) return;
+  // A short first reading, so that even a download of a fraction of a second shows its speed;
+  // then a new window every second.
+  if (windowTime_ < kFirstReadingSeconds) return;
   speed_ = static_cast<float>(static_cast<double>(windowBytes_) / windowTime_);
+  if (windowTime_ < kWindowSeconds) return;
   windowBytes_ = 0;
   windowTime_ = 0.0;
 }

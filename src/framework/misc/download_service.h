@@ -1,7 +1,7 @@
 #pragma once
 // DownloadService: the download speed shown while resources update. Downloaders report the bytes
-// they receive (HttpResourceUpdater does, once a frame); the speed is measured over one second of
-// wall-clock time.
+// they receive (HttpResourceUpdater does, once a frame); the speed is measured over windows of one
+// second of wall-clock time, read every frame once a window is 0.2 s old.
 
 #include <atomic>
 #include <cstdint>
@@ -22,6 +22,7 @@ class DownloadService : public FrameworkComponent {
 
  private:
   static constexpr double kWindowSeconds = 1.0;
+  static constexpr double kFirstReadingSeconds = 0.2;
   std::atomic<int64_t> pendingBytes_{0};
   int64_t windowBytes_ = 0;
   double windowTime_ = 0.0;
