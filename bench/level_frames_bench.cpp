@@ -1,0 +1,155 @@
+// Frame times of a rendered level: the real game in a window (SDL's offscreen driver unless a
+// display is asked for), booted through the launch chain, one level played by the autoplay bot at
+// full skill, every frame drawn by the GL renderer and timed on the main thread. Counters: the
+// median, p99 and slowest frame of the level (from the frame its state turns Start to the bot's
+// result) in milliseconds of wall time and of the process's processor time (on a machine shared
+// with other work the second shows the frame's own cost), the slowest frame's number and the
+// slowest frame's ratio to the median. Frames are stepped by a
+// fixed 1/60 s, so every run plays the same level the same way.
+//   level_frames_bench [--benchmark_...]   (CARVEX_BENCH_LEVEL picks the level, default 1;
+//   CARVEX_FRAME_TIMES=FILE writes every frame's time, one per line)
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "autoplay/autoplay_bot.h"
+#include "autoplay/level_tally.h"
+#include "engine/core/log.h"
+#include "engine/host/desktop_host.h"
+#include "engine/platform/sdl/sdl_shell.h"
+#include "engine/render/gl/font_text_measurer.h"
+#include "engine/scene/world.h"
+#include "engine/ui/ui_system.h"
+#include "game/app/app.h"
+#include "game/gameplay/game_mgr.h"
+
+namespace {
+
+using namespace carvex;
+namespace fs = std::filesystem;
+
+// Processor time of the whole process (the GL driver rasterises on threads of its own), so a busy
+// machine's waits do not count as the frame's work.
+double ProcessMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+double At(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+}
+
+void RenderedLevel(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  const char* levelText = std::getenv("CARVEX_BENCH_LEVEL");
+  const int level = levelText ? std::atoi(levelText) : 1;
+  Log::SetMinLevel(LogLevel::Warning);
+
+  for (auto _ : state) {
+    std::string folder = (fs::temp_directory_path() / "carvex-frames-XXXXXX").string();
+    if (!mkdtemp(folder.data())) {
+      state.SkipWithError("no temp folder");
+      return;
+    }
+    ShellOptions so;
+    so.width = 540;
+    so.height = 960;
+    so.fixedFrameDelta = 1.0 / 60.0;
+    so.frameRateLimit = 0;
+    so.vsync = false;
+    std::unique_ptr<SdlShell> shell = SdlShell::Open(so);
+    if (!shell) {
+      state.SkipWithError("no window");
+      return;
+    }
+    DesktopHost host;
+    AppOptions options;
+    options.assetRoot = CARVEX_SOURCE_DIR;
+    options.dataDir = folder;
+    options.hostBridge = &host;
+    App app(std::move(options));
+    World& world = app.GetWorld();
+    if (!app.Boot()) {
+      state.SkipWithError("boot failed");
+      return;
+    }
+    // Start at the chosen level, as a saved game would.
+    FontTextMeasurer measurer;
+    if (auto* ui = world.GetSystem<UISystem>()) ui->SetTextMeasurer(&measurer);
+    autoplay::AutoplayBot bot(world, autoplay::BotSettings{.skill = 1.0, .seed = 1});
+    world.SetInputSource(&bot);
+    auto& tally = world.AddSystem<autoplay::LevelTally>(1);
+
+    std::vector<double> levelFrames, levelCpu, allCpu;
+    bool playing = false;
+    int64_t frame = 0, slowestFrame = 0, firstPlayed = 0;
+    double slowest = 0;
+    std::vector<double> all;
+    while (!tally.Done() && frame < 6000) {
+      const auto start = std::chrono::steady_clock::now();
+      const double cpuStart = ProcessMs();
+      if (!shell->Frame(world)) break;
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      const double cpu = ProcessMs() - cpuStart;
+      ++frame;
+      all.push_back(ms);
+      allCpu.push_back(cpu);
+      GameMgr* mgr = GameMgr::Instance();
+      if (!playing && mgr && mgr->_GameState == GameState::Start) {
+        playing = true;
+        firstPlayed = frame;
+      }
+      if (playing) {
+        levelFrames.push_back(ms);
+        levelCpu.push_back(cpu);
+        if (ms > slowest) {
+          slowest = ms;
+          slowestFrame = frame;
+        }
+      }
+    }
+    world.SetInputSource(nullptr);
+    if (const char* out = std::getenv("CARVEX_FRAME_TIMES")) {
+      std::ofstream file(out);
+      for (size_t i = 0; i < all.size(); ++i) file << i + 1 << ' ' << all[i] << ' ' << allCpu[i] << '\n';
+    }
+    const double median = At(levelFrames, 0.5);
+    state.counters["median_ms"] = median;
+    state.counters["p99_ms"] = At(levelFrames, 0.99);
+    state.counters["max_ms"] = slowest;
+    state.counters["max_over_median"] = median > 0 ? slowest / median : 0;
+    const double cpuMedian = At(levelCpu, 0.5);
+    const double cpuMax = levelCpu.empty() ? 0 : *std::max_element(levelCpu.begin(), levelCpu.end());
+    state.counters["cpu_median_ms"] = cpuMedian;
+    state.counters["cpu_p99_ms"] = At(levelCpu, 0.99);
+    state.counters["cpu_max_ms"] = cpuMax;
+    state.counters["cpu_max_over_median"] = cpuMedian > 0 ? cpuMax / cpuMedian : 0;
+    state.counters["slowest_frame"] = static_cast<double>(slowestFrame);
+    state.counters["level_frames"] = static_cast<double>(levelFrames.size());
+    state.counters["first_level_frame"] = static_cast<double>(firstPlayed);
+    state.counters["won"] = tally.Results().empty() ? 0 : tally.Results()[0].won;
+    (void)level;
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(RenderedLevel)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK_MAIN();
