@@ -6,6 +6,7 @@
 // on top of the launch set-up.
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,18 @@ carvex::DesktopAdMode AdMode(const std::string& name) {
   return carvex::DesktopAdMode::Success;
 }
 
+// Without --assets: the working directory when it holds Assets/ (a source checkout), else the
+// copy installed with the game (<prefix>/share/carvex beside <prefix>/bin/carvex), wherever the
+// prefix is (/usr, /usr/local, a folder a package was unpacked into).
+std::string DefaultAssetRoot() {
+  std::error_code ec;
+  if (std::filesystem::is_directory("Assets", ec)) return ".";
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return ".";
+  const std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "carvex";
+  return std::filesystem::is_directory(installed / "Assets", ec) ? installed.string() : ".";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +78,9 @@ int main(int argc, char** argv) {
   const bool playsLevels = options->autoplay || options->levels > 0;
 
   // The window first: the audio device and the platform kind depend on whether it opened.
+  // The asset root first: the window takes its icon from the assets.
+  const std::string assetRoot = options->assets.empty() ? DefaultAssetRoot() : options->assets;
+  Paths::SetAssetRoot(assetRoot);
   std::unique_ptr<SdlShell> shell = OpenWindow(*options, error);
   if (!error.empty()) {
     std::fprintf(stderr, "carvex: %s\n", error.c_str());
@@ -105,7 +121,7 @@ int main(int argc, char** argv) {
   }
 
   AppOptions appOptions;
-  appOptions.assetRoot = options->assets;
+  appOptions.assetRoot = assetRoot;
   appOptions.dataDir = options->dataDir;
   appOptions.frameDelta = kHeadlessFrameDelta;
   appOptions.hostBridge = host;

@@ -467,6 +467,23 @@ void KnifeIcon(Canvas& c) {
   auto handle = Segment(s * 0.16f, s * 0.88f, s * 0.40f, s * 0.66f, s * 0.075f);
   c.Fill([=](float x, float y) { return std::min({blade(x, y), guard(x, y), handle(x, y)}); }, Hex(0xFFFFFF));
 }
+// The game's icon: a sky-blue tile with a white knife cutting through a red apple, its cut face
+// showing. Drawn at any size; the desktop entry and the window use 48 to 256 pixels.
+void AppIcon(Canvas& c) {
+  const float s = static_cast<float>(c.W());
+  c.Fill(RoundRect(s * 0.04f, s * 0.04f, s * 0.96f, s * 0.96f, s * 0.2f), [s](float, float y) {
+    const float t = std::clamp(y / s, 0.0f, 1.0f);
+    return Rgba{0.38f + 0.42f * t, 0.72f + 0.2f * t, 0.98f, 1.0f};
+  });
+  c.Fill(Circle(s * 0.42f, s * 0.60f, s * 0.25f), Hex(0xE84A4A));
+  c.Fill(Ellipse(s * 0.47f, s * 0.60f, s * 0.10f, s * 0.22f), Hex(0xFFF4E0));
+  c.Fill(Segment(s * 0.42f, s * 0.35f, s * 0.46f, s * 0.28f, s * 0.025f), Hex(0x2E8B3A));
+  auto blade = Polygon({{s * 0.50f, s * 0.50f}, {s * 0.84f, s * 0.14f}, {s * 0.88f, s * 0.18f}, {s * 0.60f, s * 0.58f}});
+  auto handle = Segment(s * 0.30f, s * 0.80f, s * 0.50f, s * 0.58f, s * 0.06f);
+  c.Fill(blade, Hex(0xF4F7FA));
+  c.Fill(handle, Hex(0x2F2F35));
+}
+
 // A pointing hand for the tap hint: white with a dark outline, so it reads on the sky and on wood.
 void Hand(Canvas& c) {
   float s = c.W();
@@ -565,6 +582,8 @@ int main(int argc, char** argv) {
   make("UI/TapRing.png", 128, 128, TapRing);
   make("Blocks/Block0.png", 256, 256, Block0);
   make("Blocks/Block1.png", 256, 128, Block1);
+  for (int size : {48, 64, 128, 256})
+    make("AppIcon/carvex-" + std::to_string(size) + ".png", size, size, AppIcon);
 
   const SkinLook skins[] = {
       {"KitchenKnife", 0xD9DEE3, 0xF4F7FA, 0x2F2F35, 0.07f, 0.46f, 0},

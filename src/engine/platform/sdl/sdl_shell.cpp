@@ -1,9 +1,11 @@
 #include "engine/platform/sdl/sdl_shell.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
+#include "engine/core/paths.h"
 #include "engine/core/platform.h"
 #include "engine/platform/sdl/frame_limiter.h"
 #include "engine/platform/sdl/sdl_event_pump.h"
@@ -146,6 +148,14 @@ std::unique_ptr<SdlShell> SdlShell::Open(const ShellOptions& options) {
   }
   m->fullscreen = options.fullscreen;
   SDL_SetWindowMinimumSize(m->window, 120, 200);
+  // The game's icon for the title bar and the task switcher (the desktop entry names its own).
+  const std::string icon = Paths::AssetRoot() + "/Assets/Project/Textures/AppIcon/carvex-64.png";
+  if (SDL_Surface* image = IMG_Load(icon.c_str())) {
+    SDL_SetWindowIcon(m->window, image);
+    SDL_FreeSurface(image);
+  } else {
+    Log::Info(Str("[shell] no window icon (", IMG_GetError(), ")"));
+  }
   m->context = SDL_GL_CreateContext(m->window);
   if (!m->context || SDL_GL_MakeCurrent(m->window, m->context) != 0) {
     Log::Warning(Str("[shell] no ", GraphicsApiName(options.api), " context (", SDL_GetError(),
