@@ -191,7 +191,9 @@ bool HttpResourceUpdater::Download(const std::string& uri, uint32_t expectedByte
   auto fetch = std::make_shared<Fetch>();
   auto counted = std::make_shared<size_t>(0);
   CurlWebTransport::Request request;
-  // One byte more than announced is enough to know the reply is too long; it fails there.
+  // A reply longer than announced is cut off at the announced length and fails (a limit of 0
+  // would mean the transport's default, so an empty file gets one byte of room; the length
+  // check catches that byte).
   request.maxBytes = static_cast<size_t>(expectedBytes) + (expectedBytes == 0 ? 1 : 0);
   request.stallTimeout = options_.stallTimeout;
   request.onProgress = [this, counted, onProgress](size_t received) {
