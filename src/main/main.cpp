@@ -12,6 +12,8 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/log_file.h"
+#include "engine/core/platform.h"
 #include "engine/core/paths.h"
 #include "engine/core/random.h"
 #include "engine/core/trace.h"
@@ -76,6 +78,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bool playsLevels = options->autoplay || options->levels > 0;
+
+  // The terminal shows warnings and errors (all lines with --verbose); carvex.log in the data
+  // folder gets every line.
+  if (!options->dataDir.empty()) Paths::SetDataDir(options->dataDir);
+  Log::SetSink(std::make_shared<ConsoleAndFileLogSink>(options->verbose ? LogLevel::Info : LogLevel::Warning,
+                                                        Paths::DataDir() + "/carvex.log"));
+  if (!options->reachability.empty())
+    Platform::ForceInternetReachability(Platform::ParseReachability(options->reachability));
 
   // The window first: the audio device and the platform kind depend on whether it opened.
   // The asset root first: the window takes its icon from the assets.
@@ -185,6 +195,9 @@ int main(int argc, char** argv) {
     }
   }
   world.SetInputSource(script ? &*script : nullptr);
+  // However the run ended (the window closed, Esc, the game's quit, the frames counted), the
+  // game hears that it quits: it saves what it keeps for the next start.
+  world.NotifyAppQuit();
   if (!shell && !options->screenshot.empty())
     Log::Warning("carvex: no window, so no screenshot was written to " + options->screenshot);
   Trace::Emit("run_end", {{"frames", world.GetTime().FrameCount()},

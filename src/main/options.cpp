@@ -17,18 +17,30 @@ bool ParseNumber(std::string_view s, T& out) {
 
 std::string HelpText() {
   return "usage: carvex [options]\n"
+         "Boots the game: the launch set-up, the startup chain, the loading page, then the main\n"
+         "scene on the saved level.\n"
          "  --help             show this text\n"
+         "  --verbose          show information lines on the terminal too (warnings and\n"
+         "                     errors always show; every line also goes to carvex.log in\n"
+         "                     the data folder, kept to 1 MB with one older carvex.log.1)\n"
          "  --headless         run without a window (also the fallback when no display opens)\n"
          "  --frames N         stop after N frames\n"
          "  --seed N           seed of the game's random numbers\n"
          "  --data-dir DIR     where saved progress and settings live\n"
-         "                     (default $XDG_DATA_HOME/carvex)\n"
+         "                     (default $XDG_DATA_HOME/carvex, else ~/.local/share/carvex)\n"
          "  --assets DIR       folder holding Assets/ (default: the working directory when\n"
          "                     it has one, else the copy installed with the game)\n"
-         "  --script FILE      play timed input events from FILE\n"
+         "  --script FILE      play timed input events from FILE, one a line, at game\n"
+         "                     seconds (scaled by the game speed, counted from the start):\n"
+         "                       <seconds> tap [x y]      tap (default: the centre)\n"
+         "                       <seconds> down|move|up <id> <x> <y>   a pointer\n"
+         "                       <seconds> key <name>     a key (\"Space\", \"C\", ...)\n"
+         "                     x and y are fractions 0..1 from the bottom-left; # comments\n"
          "  --trace FILE       write one JSON line per game event to FILE\n"
          "  --update-url URL   check URL for resource updates ({0} becomes the platform,\n"
          "                     \"Linux\"); without it the game uses only its own files\n"
+         "  --reachability R   answer the network check with none, carrier (mobile data:\n"
+         "                     updates ask first) or local (default on a desktop)\n"
          "  --host KIND        the host application: desktop (simulated ads) or jvm\n"
          "  --ads OUTCOME      desktop ads: success, fail or manual (default success)\n"
          "  --classpath PATH   extra class path for --host jvm, searched before the\n"
@@ -48,7 +60,10 @@ std::string HelpText() {
          "  --levels N         end the run after N levels have been won or lost\n"
          "  --record FILE      write every input event with its frame to FILE, in the\n"
          "                     --script format (replay with --script FILE and the same --seed)\n"
-         "  --preview-form NAME  with a preview, open the form NAME (\"Game/SkinForm\") over it\n";
+         "  --preview-form NAME  with a preview, open the form NAME (\"Game/SkinForm\") over it\n"
+
+         "keys: Space (or Enter) jumps, C toggles the finish view, F11 toggles full\n"
+         "screen, Esc quits; a click or a tap is a tap on the phone's screen\n";
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
@@ -68,6 +83,16 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       o.headless = true;
     } else if (arg == "--fullscreen") {
       o.fullscreen = true;
+    } else if (arg == "--verbose") {
+      o.verbose = true;
+    } else if (arg == "--reachability") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      if (*v != "none" && *v != "carrier" && *v != "local") {
+        error = "--reachability takes none, carrier or local, not '" + std::string(*v) + "'";
+        return std::nullopt;
+      }
+      o.reachability = std::string(*v);
     } else if (arg == "--window" || arg == "--screenshot" || arg == "--gl") {
       auto v = value(arg);
       if (!v) return std::nullopt;

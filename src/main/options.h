@@ -23,6 +23,8 @@ struct Options {
   std::string classPath;         ///< class path of the host service class (--host jvm)
   std::string window;            ///< `--window WxH`: window size in screen points
   bool fullscreen = false;
+  bool verbose = false;          ///< `--verbose`: information lines on the terminal too
+  std::string reachability;      ///< `--reachability none|carrier|local`: forced network answer
   std::string screenshot;        ///< `--screenshot FILE`: PNG of the last frame drawn
   std::string gl;                ///< `--gl gl33|gles30`: which GL the window asks for
   /// `--preview TEMPLATE`: a table template to lay out alone (path or name); empty for none.

@@ -54,6 +54,7 @@ int64_t RunWindowed(App& app, SdlShell& shell, int64_t frames, const std::string
   int64_t ran = 0;
   while ((frames < 0 || ran < frames) && !app.QuitRequested() && !(stop && stop())) {
     if (!shell.Frame(world)) break;
+    app.QuitOnEscape();
     ++ran;
   }
   if (!screenshot.empty()) {

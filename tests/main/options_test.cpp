@@ -17,7 +17,7 @@ TEST(Options, ReadsEveryFlag) {
   auto o = Parse({"--headless", "--frames", "120", "--seed", "7", "--data-dir", "/tmp/d",
                   "--assets", "/a", "--script", "s.txt", "--trace", "t.jsonl", "--host", "jvm",
                   "--ads", "manual", "--classpath", "/cp", "--autoplay", "--autoplay-skill", "0.35",
-                  "--levels", "30", "--record", "r.txt"},
+                  "--levels", "30", "--record", "r.txt", "--verbose", "--reachability", "carrier"},
                  error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
@@ -35,6 +35,8 @@ TEST(Options, ReadsEveryFlag) {
   EXPECT_DOUBLE_EQ(o->autoplaySkill, 0.35);
   EXPECT_EQ(o->levels, 30);
   EXPECT_EQ(o->record, "r.txt");
+  EXPECT_TRUE(o->verbose);
+  EXPECT_EQ(o->reachability, "carrier");
 }
 
 TEST(Options, RejectsBadArguments) {
@@ -42,7 +44,7 @@ TEST(Options, RejectsBadArguments) {
       {"--frames"}, {"--frames", "-3"}, {"--frames", "ten"}, {"--seed", "x"}, {"--fly"},
       {"--host", "android"}, {"--ads", "maybe"}, {"--autoplay-skill", "1.5"},
       {"--autoplay-skill", "-0.1"}, {"--autoplay-skill", "half"}, {"--autoplay-skill", "nan"},
-      {"--levels", "0"}, {"--record"}};
+      {"--levels", "0"}, {"--record"}, {"--reachability", "wifi"}};
   for (const auto& args : bad) {
     std::string error;
     EXPECT_FALSE(Parse(args, error)) << args[0];
@@ -53,8 +55,13 @@ TEST(Options, RejectsBadArguments) {
 TEST(Options, HelpListsTheFlags) {
   for (const char* flag : {"--headless", "--frames", "--seed", "--data-dir", "--assets",
                            "--script", "--trace", "--host", "--ads", "--classpath", "--autoplay",
-                           "--autoplay-skill", "--levels", "--record"})
+                           "--autoplay-skill", "--levels", "--record", "--verbose",
+                           "--reachability"})
     EXPECT_NE(HelpText().find(flag), std::string::npos) << flag;
+  // What a player or a tester needs beyond the flags: the script's times, the keys, the folder.
+  for (const char* text : {"game\n                     seconds", "Space", "C toggles", "F11", "Esc",
+                           "~/.local/share/carvex", "carvex.log"})
+    EXPECT_NE(HelpText().find(text), std::string::npos) << text;
 }
 
 }  // namespace

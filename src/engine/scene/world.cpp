@@ -336,6 +336,8 @@ void World::NotifyAppPause(bool paused) {
 }
 
 void World::NotifyAppQuit() {
+  if (appQuitNotified_) return;
+  appQuitNotified_ = true;
   ForEachRunnable([](Component& c) { c.OnAppQuit(); });
 }
 

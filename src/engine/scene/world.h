@@ -90,7 +90,9 @@ class World {
   // --- Platform lifecycle --------------------------------------------------------------------
 
   void NotifyAppPause(bool paused);
+  /// The application quits: every runnable component's OnAppQuit, once (later calls do nothing).
   void NotifyAppQuit();
+  bool AppQuitNotified() const { return appQuitNotified_; }
 
   /// Delivers a trigger contact to the runnable components of `object` (physics calls this after
   /// a step, never from inside the simulation).
@@ -131,6 +133,7 @@ class World {
   std::vector<Scene*> unloadQueue_;
   uint64_t nextOrder_ = 1;
   size_t nulledComponents_ = 0;
+  bool appQuitNotified_ = false;
 };
 
 template <typename T>

@@ -164,6 +164,13 @@ void App::Step() {
     lastRealTime_ = now;
   }
   world_->Step(delta);
+  QuitOnEscape();
+}
+
+void App::QuitOnEscape() {
+  // Esc leaves the game the way the game's own quit does (the back key on a phone's last screen).
+  if (quitRequested_ || !world_->GetInput().GetKeyDown("Escape")) return;
+  if (auto* base = ComponentRegistry::Of(*world_).Get<BaseComponent>()) base->Shutdown(ShutdownType::Quit);
 }
 
 int64_t App::Run(int64_t frames) {

@@ -64,8 +64,10 @@ class App {
   /// Sets everything up and loads the launch scene; no frame runs yet. False, with an error line
   /// naming the scene, when the scene cannot be loaded (the world then stays empty). Once only.
   bool Boot();
-  /// Runs one frame.
+  /// Runs one frame. Esc pressed in it asks the framework to quit.
   void Step();
+  /// After a frame run by someone else (the windowed shell): Esc in it asks the framework to quit.
+  void QuitOnEscape();
   /// Runs up to `frames` frames; stops early once the game asked to shut down. Returns the
   /// number of frames run.
   int64_t Run(int64_t frames);

@@ -6,6 +6,7 @@
 #include "game/gameplay/gameplay_types.h"
 #include "game/gameplay/level_types.h"
 #include "game/services/ad_manager.h"
+#include "game/services/game_sp_component.h"
 #include "game/services/main_thread_dispatcher.h"
 #include "game/services/quality_manager.h"
 #include "game/services/remote_config_component.h"
@@ -20,6 +21,7 @@ void RegisterGameTypes(carvex::ComponentTypes& types) {
   types.Register<Config::RemoteConfigComponent>("RemoteConfigComponent");
   types.Register<Common::MainThreadDispatcher>("MainThreadDispatcher");
   types.Register<::QualityManager>("QualityManager");
+  types.Register<::GameSPComponent>("GameSPComponent");
   UI::RegisterGameUITypes(types);
   ::RegisterGameplayTypes(types);
   ::RegisterTargetAndLevelTypes(types);

@@ -15,6 +15,7 @@
 #include "framework/base/base_component.h"
 #include "framework/misc/web_request_service.h"
 #include "framework/procedure/procedure_manager.h"
+#include "framework/registry/component_registry.h"
 #include "framework/setting/json_helper.h"
 #include "framework/sound/sound_manager.h"
 #include "framework/ui/form_manager.h"
@@ -22,6 +23,7 @@
 #include "game/frame/build_info.h"
 #include "game/frame/builtin_data_component.h"
 #include "game/frame/game_entry.h"
+#include "game/services/game_sp_component.h"
 #include "game/services/main_thread_dispatcher.h"
 #include "game/services/remote_config_component.h"
 #include "support/log_capture.h"
@@ -132,6 +134,10 @@ TEST_F(AppBoot, TheLaunchSceneFillsEveryEntryMemberBeforeTheEntranceProcedure) {
   EXPECT_TRUE(GameEntry::UI()->HasUIGroup("Popup"));
   EXPECT_EQ(GameEntry::RemoteConfig->getIntByKey("adMaxGames"), 2);
   EXPECT_TRUE(Kestrel::Common::MainThreadDispatcher::Exists());
+  auto* stamina = carvex::ComponentRegistry::Of(app.GetWorld()).Get<GameSPComponent>();
+  ASSERT_NE(stamina, nullptr);
+  EXPECT_EQ(stamina->GetObject().GetTransform().Parent()->Object().Name(), "Customs");
+  EXPECT_EQ(stamina->Sp(), 5);  // a first start begins full
   EXPECT_EQ(GameEntry::WebRequest()->Transport(), transportSeen);
 
   // The build information asset of the launch set-up.
@@ -158,6 +164,15 @@ TEST_F(AppBoot, ShutdownEndsTheRunAndTheEntryIsEmptiedWithTheApp) {
     GameEntry::Base()->Shutdown(carvex::ShutdownType::Quit);
     EXPECT_TRUE(app.QuitRequested());
     EXPECT_EQ(app.Run(100), 0);
+  }
+  {
+    // Esc quits the same way.
+    carvex::App app(Options());
+    ASSERT_TRUE(app.Boot());
+    app.Step();
+    app.GetWorld().GetInput().Enqueue({carvex::InputEventType::KeyDown, 0, {0.0f, 0.0f}, "Escape"});
+    app.Step();
+    EXPECT_TRUE(app.QuitRequested());
   }
   EXPECT_EQ(MissingGameEntryMembers().size(), 22u);
 }
