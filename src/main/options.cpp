@@ -61,7 +61,6 @@ std::string HelpText() {
          "  --record FILE      write every input event with its frame to FILE, in the\n"
          "                     --script format (replay with --script FILE and the same --seed)\n"
          "  --preview-form NAME  with a preview, open the form NAME (\"Game/SkinForm\") over it\n"
-
          "keys: Space (or Enter) jumps, C toggles the finish view, F11 toggles full\n"
          "screen, Esc quits; a click or a tap is a tap on the phone's screen\n";
 }
