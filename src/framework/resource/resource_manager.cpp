@@ -84,6 +84,7 @@ class ResourceManager::EventReporter final : public ResourceUpdateReporter {
   }
   void Succeeded(std::string_view name, std::string_view downloadUri, int64_t length,
                  int64_t compressedLength) override {
+    manager_.Post([this, name = std::string(name)] { manager_.updatedNames_.push_back(name); });
     Fire([=, name = std::string(name), uri = std::string(downloadUri)] {
       return ResourceUpdateSucceededEvent::Create(name, uri, length, compressedLength);
     });
@@ -347,7 +348,12 @@ void ResourceManager::CheckResources(CheckResourcesCompleteCallback onComplete) 
 void ResourceManager::UpdateResources(UpdateResourcesCompleteCallback onComplete) {
   updater_->UpdateResources(updatePrefixUri_, *reporter_,
                             [this, onComplete = std::move(onComplete)](std::string_view group, bool result) {
-                              Post([onComplete, group = std::string(group), result] {
+                              Post([this, onComplete, group = std::string(group), result] {
+                                // Templates read before the update are read again from the
+                                // new files; copies already made keep what they were made from.
+                                if (result)
+                                  for (const std::string& name : updatedNames_) templates_.Forget(name);
+                                updatedNames_.clear();
                                 if (onComplete) onComplete(group, result);
                               });
                             });

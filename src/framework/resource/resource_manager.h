@@ -104,7 +104,8 @@ class ResourceManager : public FrameworkComponent {
   /// Compares the local resources with the version list.
   void CheckResources(CheckResourcesCompleteCallback onComplete);
   /// Downloads every resource the check found; each file fires the resource update events
-  /// (started, progress, succeeded, failed) on the event pool.
+  /// (started, progress, succeeded, failed) on the event pool. Once it succeeds, templates and
+  /// scenes of the updated files are read from the new files at their next load.
   void UpdateResources(UpdateResourcesCompleteCallback onComplete);
 
   /// Runs `job` on the main thread during the next frame update of this manager (a later frame
@@ -150,6 +151,7 @@ class ResourceManager : public FrameworkComponent {
   std::unique_ptr<ResourceUpdater> updater_;
   std::unique_ptr<EventReporter> reporter_;
   std::string updatePrefixUri_;
+  std::vector<std::string> updatedNames_;  ///< files the running update has stored (main thread)
   std::mutex jobMutex_;
   std::vector<Job> jobs_;     ///< posted answers, under jobMutex_
   std::vector<Job> jobWork_;  ///< the jobs running in this frame update

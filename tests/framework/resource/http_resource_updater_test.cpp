@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "engine/core/paths.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
+#include "engine/serial/object_template.h"
 #include "framework/event/event_pool.h"
 #include "framework/event/resource_update_events.h"
 #include "framework/misc/download_service.h"
@@ -53,7 +55,8 @@ void WriteTree(const fs::path& root, const Files& files) {
 
 const Files kPackage = {{"Assets/Project/Configs/a.txt", "packaged a"},
                         {"Assets/Project/Configs/b.txt", "packaged b"},
-                        {"Assets/Project/DataTables/c.bytes", Noise(1, 20000)}};
+                        {"Assets/Project/DataTables/c.bytes", Noise(1, 20000)},
+                        {"Assets/Project/Prefabs/p.prefab", R"({"name": "Packaged"})"}};
 
 // What one run of the update chain saw.
 struct Chain {
@@ -180,6 +183,13 @@ struct UpdateFixture : ::testing::Test {
     StepUntil([&] { return finished; }, chain);
     seen = nullptr;
     return chain;
+  }
+
+  // The root object's name of the template at `name`.
+  std::string TemplateRoot(const std::string& name) {
+    LoadedAsset asset = resources.LoadAssetNow(name);
+    const ObjectTemplate* loaded = asset.As<ObjectTemplate>();
+    return loaded && !loaded->Roots().empty() ? loaded->Roots()[0]->Name() : "(none)";
   }
 
   std::string Load(const std::string& name) {
@@ -317,7 +327,10 @@ TEST_F(UpdateFixture, BrokenDownloadsAreRetriedRejectedAndNeverUsed) {
 
 TEST_F(UpdateFixture, ARetryOfTheUpdateKeepsTheFilesAlreadyCheckedAndFinishes) {
   // The loading page's retry asks for the update again on the same updater.
-  Publish(1, {{"Assets/Project/Configs/a.txt", "version 1 a"}, {"Assets/Project/Configs/b.txt", "version 1 b"}});
+  Publish(1, {{"Assets/Project/Configs/a.txt", "version 1 a"},
+              {"Assets/Project/Configs/b.txt", "version 1 b"},
+              {"Assets/Project/Prefabs/p.prefab", R"({"name": "Downloaded"})"}});
+  EXPECT_EQ(TemplateRoot("Assets/Project/Prefabs/p.prefab"), "Packaged");  // read and kept by the cache
   test::UpdateServer::Switches dying;
   dying.dyingResource = "Assets/Project/Configs/b.txt";
   server->SetSwitches(dying);
@@ -338,10 +351,12 @@ TEST_F(UpdateFixture, ARetryOfTheUpdateKeepsTheFilesAlreadyCheckedAndFinishes) {
   StepUntil([&] { return finished; }, retried);
   seen = nullptr;
   EXPECT_TRUE(retried.result);
-  EXPECT_EQ(retried.events, (std::vector<std::string>{"start a.txt 0", "ok a.txt", "start b.txt 0", "ok b.txt"}));
+  EXPECT_EQ(retried.events, (std::vector<std::string>{"start a.txt 0", "ok a.txt", "start b.txt 0", "ok b.txt",
+                                                      "start p.prefab 0", "ok p.prefab"}));
   EXPECT_EQ(server->RequestCount("Assets/Project/Configs/a.txt"), 1);
   EXPECT_EQ(Load("Assets/Project/Configs/a.txt"), "version 1 a");
   EXPECT_EQ(Load("Assets/Project/Configs/b.txt"), "version 1 b");
+  EXPECT_EQ(TemplateRoot("Assets/Project/Prefabs/p.prefab"), "Downloaded");
 }
 
 TEST_F(UpdateFixture, ListsNamingFilesOutsideTheWritableFolderAreRefused) {
