@@ -29,6 +29,10 @@ class SoundExtension {
                                       std::any userData = {});
   /// Stops the music PlayMusic started, fading out over 1 s. Nothing when no music was started.
   static void StopMusic(carvex::SoundManager* soundComponent);
+  /// The serial id PlayMusic kept: empty before any music and after StopMusic. It is not
+  /// cleared when the sound manager stops every sound (a scene change); it then names a sound
+  /// that no longer plays.
+  static std::optional<int> MusicSerialId() { return s_MusicSerialId; }
   /// Plays the game sound `soundAssetName` ("Dagger Swing 3") in "Sound"; it follows the object
   /// of `bindingEntity` when one is given. Returns the serial id; nothing when it did not start.
   static std::optional<int> PlaySound(carvex::SoundManager* soundComponent, std::string_view soundAssetName,

@@ -117,11 +117,13 @@ void PlayerService::MarkLevelPoint(std::string_view point) {
 }
 
 void PlayerService::ResetRunState() {
-  tempCutNumAdd = 0;
-  isShaking = true;
-  IsGradeFlag = "Save_IsGradeFlag";
-  IsPerfectComboFirst = false;
-  IsPerfectComboLast = false;
-  isFinishKnifeTargetAddNum = false;
-  finshTableGetCoinNum = 0;
+  // The values a new service starts with, taken from one: they are written down only once.
+  const PlayerService fresh;
+  tempCutNumAdd = fresh.tempCutNumAdd;
+  isShaking = fresh.isShaking;
+  IsGradeFlag = fresh.IsGradeFlag;
+  IsPerfectComboFirst = fresh.IsPerfectComboFirst;
+  IsPerfectComboLast = fresh.IsPerfectComboLast;
+  isFinishKnifeTargetAddNum = fresh.isFinishKnifeTargetAddNum;
+  finshTableGetCoinNum = fresh.finshTableGetCoinNum;
 }

@@ -103,7 +103,7 @@ class PlayerService : public Singleton<PlayerService> {
   bool IsPerfectComboFirst = false;
   bool IsPerfectComboLast = false;
 
-  /// Puts every per-run member back to its starting value (tests, a fresh run).
+  /// Puts every per-run member back to the value a newly made service has (tests, a fresh run).
   void ResetRunState();
 
  private:

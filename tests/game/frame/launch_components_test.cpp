@@ -183,11 +183,30 @@ TEST_F(SoundHelpers, MusicLoopsInItsGroupAndASecondTrackStopsTheFirstWithAFade) 
   EXPECT_EQ(order, (std::vector<Kind>{Kind::Play, Kind::Stop, Kind::Play}));
   EXPECT_FLOAT_EQ(device->LastCall(Kind::Stop)->fadeSeconds, 1.0f);
 
+  EXPECT_EQ(SoundExtension::MusicSerialId(), second);
   SoundExtension::StopMusic(sound);  // the id kept is the second track's
   EXPECT_FALSE(sound->IsPlayingSound(*second));
+  EXPECT_EQ(SoundExtension::MusicSerialId(), std::nullopt);
   device->ClearCalls();
   SoundExtension::StopMusic(sound);  // nothing playing: nothing asked
   EXPECT_EQ(device->CountCalls(Kind::Stop), 0);
+}
+
+TEST_F(SoundHelpers, StoppingEverySoundLeavesTheKeptMusicIdForTheNextStopMusic) {
+  using Kestrel::Audio::SoundExtension;
+  const std::optional<int> music = SoundExtension::PlayMusic(sound, "BGM");
+  ASSERT_TRUE(music);
+  EXPECT_EQ(sound->StopAllLoadedSounds(), 1);  // what a scene change does
+  EXPECT_FALSE(sound->IsPlayingSound(*music));
+  EXPECT_EQ(SoundExtension::MusicSerialId(), music) << "kept, though it no longer plays";
+  device->ClearCalls();
+  SoundExtension::StopMusic(sound);
+  EXPECT_EQ(SoundExtension::MusicSerialId(), std::nullopt);
+  EXPECT_EQ(device->CountCalls(Kind::Stop), 0) << "the manager has nothing left to stop";
+  const std::optional<int> next = SoundExtension::PlayMusic(sound, "BGM");
+  ASSERT_TRUE(next);
+  EXPECT_TRUE(sound->IsPlayingSound(*next));
+  EXPECT_EQ(SoundExtension::MusicSerialId(), next);
 }
 
 TEST_F(SoundHelpers, GameAndInterfaceSoundsPlayInTheirGroups) {

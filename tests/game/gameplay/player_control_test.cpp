@@ -173,12 +173,52 @@ TEST(PlayerControl, BrakingBelowOneStopsAndTheSlowMoveStartsOnALaterFallingStep)
   EXPECT_EQ(w.control->GetKnifeAction(), KnifeAction::slowMove);
   EXPECT_NEAR(w.control->RotateSpeed(), 1.0f + 0.02f * 900.0f, 1e-4f);
 
-  // The slow move lasts one second of game time; it never starts twice meanwhile.
-  w.Step(40);
+  // The slow move lasts one second of game time: it began in the physics step of frame 2 and
+  // ends in frame 52, 50 frames of 0.02 s later; it never starts twice meanwhile.
+  w.Step(49);
   EXPECT_EQ(w.control->GetKnifeAction(), KnifeAction::slowMove);
   EXPECT_EQ(log.Count("IESlowMove:"), 1);
-  w.Step(12);
+  w.Step();
   EXPECT_EQ(w.control->GetKnifeAction(), KnifeAction::none);
+}
+
+TEST(PlayerControl, ARollSpinsAtFullSpeedWhileFallingAndLastsATenthOfASecond) {
+  carvex::testing::LogCapture log;
+  KnifeWorld w;
+  // Falling inside the braking window at a speed that would otherwise brake to a standstill.
+  w.PlaceKnife(Vec3(0.0f), Vec3(45.0f, 0.0f, 0.0f), PlayerControl::kFrozenConstraints);
+  SetFields(*w.control, {{"BeforeVecter3", {0.0f, 1.0f, 0.0f}}, {"rotateSpeed", 0.0f}});
+  w.control->StartRoutine(w.control->IEActionRoll());
+  EXPECT_EQ(w.control->GetKnifeAction(), KnifeAction::roll) << "the first step runs at once";
+  w.Step();
+  EXPECT_FLOAT_EQ(w.control->RotateSpeed(), 490.0f);
+  EXPECT_NEAR(w.control->Pitch(), 45.0f + 9.8f, 1e-3f);
+  EXPECT_EQ(log.Count("速度小于1拉"), 0) << "a roll skips the braking law";
+
+  // A second roll while one runs ends at once and changes nothing.
+  EXPECT_EQ(w.control->StartRoutine(w.control->IEActionRoll()), 0u) << "ended at once";
+  // 0.1 s of game time: over in frame 5, counted from the frame before the routine began.
+  w.Step(3);
+  EXPECT_EQ(w.control->GetKnifeAction(), KnifeAction::roll);
+  w.Step();
+  EXPECT_EQ(w.control->GetKnifeAction(), KnifeAction::none);
+
+  // Nothing else may be running: a roll waits for the slow move.
+  SetFields(*w.control, {{"_knifeAction", "slowMove"}});
+  EXPECT_EQ(w.control->StartRoutine(w.control->IEActionRoll()), 0u);
+  EXPECT_EQ(w.control->GetKnifeAction(), KnifeAction::slowMove);
+}
+
+TEST(PlayerControl, BoundBackIsTheBounceOfTheHandle) {
+  KnifeWorld w;
+  PlayerService::Instance().IsPerfectComboLast = true;
+  SetFields(*w.control, {{"rollActionTime", 0.7f}});
+  w.control->BoundBack();
+  ExpectVec(w.body->Velocity(), Vec3(0.0f, 3.2f, -4.0f));
+  EXPECT_EQ(w.body->constraints, PlayerControl::kMovingConstraints);
+  EXPECT_FLOAT_EQ(w.control->RollActionTime(), 0.0f);
+  EXPECT_EQ(w.PlayedSounds(), std::vector<std::string>{kPunch});
+  EXPECT_TRUE(PlayerService::Instance().IsPerfectComboLast);
 }
 
 TEST(PlayerControl, SlowMoveAlreadyRunningIsNotStartedAgain) {

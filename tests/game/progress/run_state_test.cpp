@@ -4,8 +4,17 @@
 
 namespace {
 
+// ResetRunState takes its values from a newly made service, so this checks what the service
+// starts with, whatever earlier tests of the process did to the singleton.
 TEST(PlayerServiceRunState, StartsWithVibrationOnAndEverythingClear) {
   PlayerService& p = PlayerService::Instance();
+  p.SetIsShaking(false);
+  p.IsPerfectComboFirst = true;
+  p.IsPerfectComboLast = true;
+  p.SetTempCutNumAdd(2);
+  p.SetFinshTableGetCoinNum(3);
+  p.SetIsFinishKnifeTargetAddNum(true);
+  p.IsGradeFlag = "changed";
   p.ResetRunState();
   EXPECT_TRUE(p.IsShaking());
   EXPECT_FALSE(p.IsPerfectComboFirst);

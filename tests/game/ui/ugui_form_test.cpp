@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_system.h"
+#include "engine/audio/null_audio_device.h"
 #include "engine/core/paths.h"
 #include "engine/scene/world.h"
 #include "engine/serial/component_types.h"
@@ -23,6 +25,7 @@
 #include "engine/ui/ui_types.h"
 #include "framework/registry/component_registry.h"
 #include "framework/resource/resource_manager.h"
+#include "framework/sound/sound_manager.h"
 #include "framework/ui/form_manager.h"
 #include "framework/ui/form_types.h"
 #include "game/frame/asset_util.h"
@@ -68,6 +71,7 @@ struct UIFixture : ::testing::Test {
   std::string previousRoot = carvex::Paths::AssetRoot();
   std::unique_ptr<carvex::World> world;
   carvex::ResourceManager* resources = nullptr;
+  carvex::SoundManager* sound = nullptr;
   FormManager* ui = nullptr;
 
   void SetUp() override {
@@ -91,6 +95,10 @@ struct UIFixture : ::testing::Test {
 
     world = std::make_unique<carvex::World>();
     carvex::ComponentRegistry::Of(*world);
+    // The test's asset folder holds no sounds: the device plays any path it is given.
+    world->AddSystem<carvex::AudioSystem>(std::make_unique<carvex::NullAudioDevice>(
+        carvex::NullAudioDevice::Options{.requireFiles = false}));
+    sound = &world->CreateObject("Sound").AddComponent<carvex::SoundManager>();
     resources = &world->CreateObject("Resource").AddComponent<carvex::ResourceManager>();
     ui = &world->CreateObject("UI").AddComponent<FormManager>(FormManager::DefaultGroups(), "UGuiGroupHelper");
     world->CreateObject("UICamera", &world->CreateObject("Camera"));
@@ -238,6 +246,63 @@ TEST_F(UIFixture, FadeToAlphaWithoutDurationSetsTheAlphaAtOnce) {
   EXPECT_NEAR(slider.Value(), 1.0f / 30.0f, 1e-4f);
   Step(Frames(0.5) + 1);
   EXPECT_FLOAT_EQ(slider.Value(), 1.0f);
+}
+
+TEST_F(UIFixture, FadeToAlphaStaysBetweenItsEndsAndInsideZeroToOne) {
+  SceneObject& object = world->CreateObject("Group");
+  CanvasGroup& group = object.AddComponent<CanvasGroup>();
+  TestForm& owner = Open(kPanel, "Middle");
+  // A long frame (the frame time is capped at 1/3 s) overshoots a 0.3 s fade: 0.4 of a fade to
+  // 0.5 is past its end, yet the alpha stops at 0.5 and does not fall below it.
+  group.alpha = 1.0f;
+  owner.StartRoutine(UIExtension::FadeToAlpha(group, 0.5f, 0.3f));
+  Step();
+  const float reached = group.alpha;
+  world->Step(1.0 / 3.0);
+  EXPECT_FLOAT_EQ(group.alpha, 0.5f) << "from " << reached;
+  // Out of range at the start (set by hand): the fade still draws inside [0, 1].
+  Step();  // back to frames of 1/60 s
+  group.alpha = 3.0f;
+  owner.StartRoutine(UIExtension::FadeToAlpha(group, 0.0f, 0.3f));
+  EXPECT_LE(group.alpha, 1.0f);
+  Step();
+  EXPECT_LE(group.alpha, 1.0f);
+  Step(Frames(0.3));
+  EXPECT_FLOAT_EQ(group.alpha, 0.0f);
+}
+
+TEST_F(UIFixture, AResumedFormFadesInAgainFromZero) {
+  TestForm& panel = Open(kPanel, "Middle");
+  Step(Frames(0.5));
+  ASSERT_FLOAT_EQ(Alpha(panel), 1.0f);
+  // A form opened over it with pausing pauses it; closing that one resumes it.
+  const std::optional<int> cover = UIExtension::OpenUI(ui, kBubble, "Middle", true, true, {});
+  ASSERT_TRUE(cover.has_value());
+  Step();
+  EXPECT_FALSE(panel.GetObject().ActiveSelf()) << "paused";
+  ui->CloseUIForm(*cover);
+  Step();
+  ASSERT_TRUE(panel.GetObject().ActiveSelf()) << "resumed";
+  EXPECT_GT(Alpha(panel), 0.0f);
+  EXPECT_LT(Alpha(panel), 0.2f) << "the fade-in starts again from 0";
+  Step(Frames(0.1));
+  EXPECT_NEAR(Alpha(panel), 0.4f, 0.1f);
+  Step(Frames(0.2));
+  EXPECT_FLOAT_EQ(Alpha(panel), 1.0f);
+}
+
+TEST_F(UIFixture, PlayUISoundPlaysAnInterfaceSound) {
+  TestForm& panel = Open(kPanel, "Middle");
+  panel.PlayUISound("Click");
+  const carvex::SoundGroup* group = sound->GetSoundGroup("UISound");
+  ASSERT_NE(group, nullptr);
+  std::vector<std::string> playing;
+  for (int i = 0; i < group->AgentCount(); ++i)
+    if (!group->Agent(i).IsFree()) {
+      playing.push_back(group->Agent(i).AssetPath());
+      EXPECT_FALSE(group->Agent(i).Params().loop);
+    }
+  EXPECT_EQ(playing, std::vector<std::string>{"Assets/Project/Audio/UISounds/Click.wav"});
 }
 
 TEST_F(UIFixture, OpenUIRefusesASecondSingleInstanceWhileOpenLoadingOrFadingOutButMultiInstanceAlwaysOpens) {
