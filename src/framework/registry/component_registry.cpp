@@ -10,9 +10,10 @@ namespace carvex {
 namespace {
 // The registry made last; only game code without a world at hand reads it, on the main thread.
 ComponentRegistry* gCurrent = nullptr;
+uint64_t gSerials = 0;
 }  // namespace
 
-ComponentRegistry::ComponentRegistry() {
+ComponentRegistry::ComponentRegistry() : serial_(++gSerials) {
   entries_.reserve(32);
   gCurrent = this;
 }
@@ -24,7 +25,9 @@ ComponentRegistry::~ComponentRegistry() {
 
 ComponentRegistry& ComponentRegistry::Of(World& world) {
   if (ComponentRegistry* found = world.GetSystem<ComponentRegistry>()) return *found;
-  return world.AddSystem<ComponentRegistry>();
+  ComponentRegistry& made = world.AddSystem<ComponentRegistry>();
+  made.world_ = &world;
+  return made;
 }
 
 ComponentRegistry* ComponentRegistry::Find(const World& world) {

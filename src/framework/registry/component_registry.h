@@ -5,6 +5,7 @@
 // a world owns its registry and no engine code holds a static.
 
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 #include <typeindex>
 #include <typeinfo>
@@ -33,6 +34,11 @@ class ComponentRegistry : public WorldSystem {
   /// world at hand. MakeCurrent picks another one.
   static ComponentRegistry* Current();
   void MakeCurrent();
+  /// The world this registry belongs to (set by Of).
+  World* GetWorld() const { return world_; }
+  /// Tells registries apart for the whole run, even one made where a removed one lived (so a
+  /// cache keyed by it never mistakes a new world for an old one).
+  uint64_t Serial() const { return serial_; }
 
   /// The registered component of type T: one of exactly that type first, else the first one
   /// registered that is a T. Components whose object is being destroyed are skipped. nullptr
@@ -71,6 +77,8 @@ class ComponentRegistry : public WorldSystem {
   static bool Usable(const FrameworkComponent& component);
 
   std::vector<Entry> entries_;
+  World* world_ = nullptr;
+  uint64_t serial_ = 0;
 };
 
 }  // namespace carvex

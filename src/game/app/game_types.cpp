@@ -8,6 +8,8 @@
 #include "game/services/ad_manager.h"
 #include "game/services/game_sp_component.h"
 #include "game/services/main_thread_dispatcher.h"
+#include "game/services/marmot_toolbox_ios_proxy.h"
+#include "game/services/marmot_toolbox_sdk_demo.h"
 #include "game/services/quality_manager.h"
 #include "game/services/remote_config_component.h"
 #include "game/ui/game_ui_types.h"
@@ -22,6 +24,8 @@ void RegisterGameTypes(carvex::ComponentTypes& types) {
   types.Register<Common::MainThreadDispatcher>("MainThreadDispatcher");
   types.Register<::QualityManager>("QualityManager");
   types.Register<::GameSPComponent>("GameSPComponent");
+  types.Register<::MarmotToolboxSDKDemo>("MarmotToolboxSDKDemo");
+  types.Register<::MarmotToolboxIOSProxy>("MarmotToolboxIOSProxy");
   UI::RegisterGameUITypes(types);
   ::RegisterGameplayTypes(types);
   ::RegisterTargetAndLevelTypes(types);

@@ -1,9 +1,11 @@
 #include "game/frame/constant.h"
 
+#include "engine/scene/layers.h"
+
 namespace Kestrel::Definition {
 
-// The engine names its layers in a fixed table in which "Default" is 0 and "UI" is 5.
-const int Constant::Layer::DefaultLayerId = 0;
-const int Constant::Layer::UILayerId = 5;
+// Asked of the engine's layer table when the program starts.
+const int Constant::Layer::DefaultLayerId = carvex::Layers::NameToLayer(Constant::Layer::DefaultLayerName);
+const int Constant::Layer::UILayerId = carvex::Layers::NameToLayer(Constant::Layer::UILayerName);
 
 }  // namespace Kestrel::Definition

@@ -33,7 +33,7 @@ class Constant {
   struct Layer {
     static constexpr const char* DefaultLayerName = "Default";
     static constexpr const char* UILayerName = "UI";
-    /// Layer numbers of the two names (the engine's fixed layer table: Default 0, UI 5).
+    /// Layer numbers of the two names, asked of the engine's layer table (carvex::Layers).
     static const int DefaultLayerId;
     static const int UILayerId;
   };

@@ -16,8 +16,9 @@ class PlayerControl;
 
 class GameMgr : public carvex::Component {
  public:
-  /// The scene's GameMgr: the one created last that is still alive, or nullptr when the scene
-  /// has none. It is never created on demand.
+  /// The scene's GameMgr: the one cached, while its object lives; otherwise the GameMgr on the
+  /// first active scene object named "GameMgr" in the running world (the world of the current
+  /// framework registry), which is then cached. nullptr when there is none; it is never created.
   static GameMgr* Instance();
 
   /// Sets `_GameState` and traces the change (a repeat of the current state is no change).
@@ -47,7 +48,6 @@ class GameMgr : public carvex::Component {
   void OnCreated() override;
   /// Catches state writes that bypassed SetGameState, for the trace.
   void OnLateFrame(float dt) override;
-  void OnDestroyed() override;
 
  private:
   void TraceState();

@@ -13,12 +13,17 @@ void MarmotToolboxSDKAndroid::BindHost(carvex::HostBridge* bridge) {
 
 Kestrel::Utils::HostClassHandle MarmotToolboxSDKAndroid::Toolbox() {
   if (marmotToolboxSDK) return marmotToolboxSDK;
-  // Static callers have no world at hand: the framework registry made last names the running one.
+  // Resolved once for the running world (the world of the current framework registry) and kept;
+  // a new world (a test, a restart of the shell) resolves its own host again.
   carvex::ComponentRegistry* registry = carvex::ComponentRegistry::Current();
-  if (!registry || registry->Count() == 0) return {};
-  auto* host = registry->At(0).GetWorld().GetSystem<carvex::HostMessageSystem>();
-  if (!host) return {};
-  return {&host->Bridge(), carvex::HostToolboxClass()};
+  if (!registry || !registry->GetWorld()) return {};
+  if (resolvedFor != registry->Serial()) {
+    auto* host = registry->GetWorld()->GetSystem<carvex::HostMessageSystem>();
+    resolvedToolbox = host ? Kestrel::Utils::HostClassHandle(&host->Bridge(), carvex::HostToolboxClass())
+                           : Kestrel::Utils::HostClassHandle();
+    resolvedFor = registry->Serial();
+  }
+  return resolvedToolbox;
 }
 
 void MarmotToolboxSDKAndroid::vibrateHeavy() {

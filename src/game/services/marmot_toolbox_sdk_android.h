@@ -2,9 +2,10 @@
 // MarmotToolboxSDKAndroid: the publisher toolbox on Android. Each call goes to the static method
 // of the same name of the toolbox's Java class in the host, with the activity in front as its
 // first argument. The host is the one bound with BindHost, or else the host of the running world
-// (the world of the current framework registry), looked up at each call so that a handle never
-// outlives the world that owns its bridge.
+// (the world of the current framework registry), resolved on the first call and kept for that
+// world's run.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -45,4 +46,8 @@ class MarmotToolboxSDKAndroid : public MarmotToolboxSDKBase {
   static inline carvex::HostActivity currentActivity{};
   /// The publisher's toolbox Java class on the host bound with BindHost.
   static inline Kestrel::Utils::HostClassHandle marmotToolboxSDK;
+  /// The toolbox class on the running world's host, and the registry it was resolved for
+  /// (ComponentRegistry::Serial; 0 before the first call).
+  static inline Kestrel::Utils::HostClassHandle resolvedToolbox;
+  static inline uint64_t resolvedFor = 0;
 };

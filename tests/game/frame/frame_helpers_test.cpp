@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/scene/layers.h"
 #include "game/frame/asset_util.h"
 #include "game/frame/build_info.h"
 #include "game/frame/constant.h"
@@ -62,6 +63,14 @@ TEST(AssetUtil, TableNamesAreAFreshListEachTime) {
 TEST(Constant, QualityLevels) {
   EXPECT_EQ(static_cast<int>(Kestrel::Definition::QualityLevelType::Fantastic), 5);
   EXPECT_STREQ(Kestrel::Definition::Constant::Setting::SoundGroupMuted, "Setting.{0}Muted");
+}
+
+TEST(Constant, LayerIdsComeFromTheEnginesLayerTable) {
+  using Layer = Kestrel::Definition::Constant::Layer;
+  EXPECT_EQ(Layer::DefaultLayerId, carvex::Layers::NameToLayer(Layer::DefaultLayerName));
+  EXPECT_EQ(Layer::UILayerId, carvex::Layers::NameToLayer(Layer::UILayerName));
+  EXPECT_EQ(carvex::Layers::LayerToName(Layer::UILayerId), "UI");
+  EXPECT_EQ(carvex::Layers::LayerToName(Layer::DefaultLayerId), "Default");
 }
 
 TEST(JsonSettingHelper, WritesMembersInDeclarationOrder) {

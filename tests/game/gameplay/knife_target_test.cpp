@@ -22,6 +22,7 @@
 #include "engine/serial/component_types.h"
 #include "engine/serial/json.h"
 #include "engine/serial/read_context.h"
+#include "framework/registry/component_registry.h"
 #include "game/gameplay/game_mgr.h"
 #include "game/gameplay/gameplay_types.h"
 #include "game/gameplay/knife_target.h"
@@ -77,6 +78,8 @@ class KnifeTargetTest : public ::testing::Test {
     RegisterGameplayTypes(carvex::ComponentTypes::Default());
     RegisterTargetAndLevelTypes(carvex::ComponentTypes::Default());
     PlayerService::Instance().ResetRunState();
+    // The registry names the running world, where GameMgr::Instance looks.
+    carvex::ComponentRegistry::Of(world).MakeCurrent();
     world.AddSystem<carvex::PhysicsWorld>();
     mgr = &world.CreateObject("GameMgr").AddComponent<GameMgr>();
     station = &world.CreateObject("GameObjTransferStation");

@@ -12,8 +12,12 @@
 #include "engine/host/host_message_system.h"
 #include "engine/host/recording_host_bridge.h"
 #include "engine/scene/world.h"
+#include "engine/serial/component_types.h"
+#include "engine/serial/template_cache.h"
+#include "game/app/game_types.h"
 #include "framework/registry/component_registry.h"
 #include "game/services/ad_manager.h"
+#include "game/services/marmot_toolbox_ios_proxy.h"
 #include "game/services/marmot_toolbox_sdk.h"
 #include "game/services/marmot_toolbox_sdk_demo.h"
 #include "game/services/marmot_toolbox_sdk_ios.h"
@@ -105,6 +109,47 @@ TEST(MarmotToolbox, TheDemoPrintsTheDesktopHostsAppInfoOnItsFirstFrame) {
   EXPECT_EQ(log.Count("[MarmotToolboxSDKDemo] vibrateMedium."), 1);
   EXPECT_EQ(host.VibrationCount(), 1);
   EXPECT_EQ(log.Count(std::string("title:测试分享标题, url:") + std::string(MarmotToolboxSDKDemo::kPublisherUrl)), 1);
+}
+
+TEST(MarmotToolbox, TheRunningWorldsHostIsResolvedOnceAndANewWorldGetsItsOwn) {
+  carvex::RecordingHostBridge firstHost, secondHost;
+  {
+    carvex::World world;
+    carvex::ComponentRegistry::Of(world).MakeCurrent();
+    world.AddSystem<carvex::HostMessageSystem>(firstHost);
+    MarmotToolboxSDK::vibrateLight();
+    // A framework component registered in another world before this one does not matter, and
+    // making a host system later does not move the toolbox: it was resolved at the first call.
+    carvex::World other;
+    carvex::ComponentRegistry& otherRegistry = carvex::ComponentRegistry::Of(other);
+    other.AddSystem<carvex::HostMessageSystem>(secondHost);
+    carvex::ComponentRegistry::Of(world).MakeCurrent();
+    MarmotToolboxSDK::vibrateHeavy();
+    EXPECT_EQ(firstHost.CallTexts(), (Texts{"vibrateLight(activity)", "vibrateHeavy(activity)"}));
+    EXPECT_TRUE(secondHost.CallTexts().empty());
+    otherRegistry.MakeCurrent();
+    MarmotToolboxSDK::vibrateMedium();
+    EXPECT_EQ(secondHost.CallTexts(), Texts{"vibrateMedium(activity)"});
+  }
+  // No world at all: nothing is called and nothing breaks.
+  MarmotToolboxSDK::vibrateLight();
+  EXPECT_EQ(firstHost.CallTexts().size(), 2u);
+}
+
+TEST(MarmotToolbox, SceneDataPlacesTheDemoAndTheIOSProxy) {
+  carvex::ComponentTypes types;
+  Kestrel::RegisterGameTypes(types);
+  carvex::TemplateCache cache(types, nullptr);
+  ASSERT_TRUE(cache
+                  .LoadText("Assets/Project/Prefabs/Toolbox.prefab",
+                            R"({"name": "Toolbox", "components": [
+                                  {"type": "MarmotToolboxSDKDemo"}, {"type": "MarmotToolboxIOSProxy"}]})")
+                  .Ok());
+  carvex::World world;
+  carvex::SceneObject* placed = cache.Instantiate("Assets/Project/Prefabs/Toolbox.prefab", world);
+  ASSERT_NE(placed, nullptr);
+  EXPECT_NE(placed->GetComponent<MarmotToolboxSDKDemo>(), nullptr);
+  EXPECT_NE(placed->GetComponent<MarmotToolboxIOSProxy>(), nullptr);
 }
 
 }  // namespace
