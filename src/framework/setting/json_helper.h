@@ -23,6 +23,12 @@ class JsonHelper {
   /// Fills `object` (a default-made `type`) from `json`: members in the text overwrite, members
   /// missing from it keep their values. False when the text does not fit or the type is unknown.
   virtual bool ToObject(std::string_view json, void* object, std::type_index type) const = 0;
+  /// Whether objects of `type` convert at all (so a false ToObject means a bad text, not an
+  /// unknown type). A helper that does not say is taken to know every type it is asked about.
+  virtual bool Knows(std::type_index type) const {
+    (void)type;
+    return true;
+  }
 
   /// Typed forms of the two calls above. A subclass that wants them on itself adds
   /// `using JsonHelper::ToJson; using JsonHelper::ToObject;`.

@@ -37,6 +37,7 @@
 #include "game/frame/record_json_helper.h"
 #include "game/level/data_row_classes.h"
 #include "game/progress/player_service.h"
+#include "game/progress/player_skin_date.h"
 
 namespace carvex {
 
@@ -59,6 +60,7 @@ void RegisterAllTypes(ComponentTypes& types) {
 void InstallGameJsonHelper() {
   auto helper = std::make_shared<Kestrel::RecordJsonHelper>();
   helper->Add<Kestrel::Definition::BuildInfo>().Add<Kestrel::Definition::VersionInfo>().Add<PlayerService::GMUserData>();
+  helper->Add<PlayerSkinDate::GMSkinData>().Add<PlayerSkinDate::SkinItemData>();
   JsonHelper::Install(std::move(helper));
 }
 

@@ -16,7 +16,8 @@
 // from a default-constructed record and stores each member found in the text: an exact-case key
 // first, otherwise a key that matches ignoring case; unknown keys are ignored and missing members
 // keep their constructor values. Members may be bool, integers, floats, strings, vectors of
-// those, and nested records that list their own members.
+// those, and nested records that list their own members; a std::optional member is written as
+// null when it holds nothing and reads null back as nothing (a string the record may not hold).
 
 #include <cstdint>
 #include <optional>
@@ -51,6 +52,9 @@ struct IsRecord<T, std::void_t<decltype(T::kJsonMembers)>> : std::true_type {};
 
 template <typename T> struct IsVector : std::false_type {};
 template <typename T, typename A> struct IsVector<std::vector<T, A>> : std::true_type {};
+
+template <typename T> struct IsOptional : std::false_type {};
+template <typename T> struct IsOptional<std::optional<T>> : std::true_type {};
 
 /// Writes a float as the shortest decimal that reads back as the same float ("0.1", not
 /// "0.10000000149011612").
@@ -101,6 +105,9 @@ template <typename T>
 nlohmann::ordered_json ToJsonValue(const T& v) {
   if constexpr (IsRecord<T>::value) {
     return RecordToJson(v);
+  } else if constexpr (IsOptional<T>::value) {
+    // An absent value is null, as a reference the record does not hold.
+    return v ? ToJsonValue(*v) : nlohmann::ordered_json(nullptr);
   } else if constexpr (IsVector<T>::value) {
     nlohmann::ordered_json arr = nlohmann::ordered_json::array();
     for (const auto& item : v) arr.push_back(ToJsonValue(item));
@@ -120,6 +127,15 @@ bool FromJsonValue(const nlohmann::ordered_json& j, T& out, std::string& error,
     T fresh{};
     if (!RecordFromJson(j, fresh, error, where)) return false;
     out = std::move(fresh);
+    return true;
+  } else if constexpr (IsOptional<T>::value) {
+    if (j.is_null()) {
+      out.reset();
+      return true;
+    }
+    typename T::value_type value{};
+    if (!FromJsonValue(j, value, error, where)) return false;
+    out = std::move(value);
     return true;
   } else if constexpr (IsVector<T>::value) {
     if (j.is_null()) {

@@ -31,7 +31,7 @@ class RecordJsonHelper final : public carvex::JsonHelper {
     return *this;
   }
   /// Whether T was added.
-  bool Knows(std::type_index type) const { return records_.count(type) != 0; }
+  bool Knows(std::type_index type) const override { return records_.count(type) != 0; }
 
   /// The JsonSettingHelper text of `object`; nothing for a type that was not added.
   std::optional<std::string> ToJson(const void* object, std::type_index type) const override;

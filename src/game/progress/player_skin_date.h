@@ -4,6 +4,7 @@
 // first run, then kept in the settings store under "PlayerSkinData"; every change is stored at
 // once. A stored collection is used as saved: later table changes do not reach it.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -28,9 +29,11 @@ class PlayerSkinDate : public Singleton<PlayerSkinDate> {
     /// Price in coins.
     int CoinPay() const { return coinPay; }
     void SetCoinPay(int v) { coinPay = v; }
-    /// Icon picture name, "Assets/Project/Textures/SkinTextures/{0}.png".
-    const std::string& PictureStr() const { return pictureStr; }
-    void SetPictureStr(std::string v) { pictureStr = std::move(v); }
+    /// Icon picture name, "Assets/Project/Textures/SkinTextures/{0}.png"; empty text when the
+    /// record holds none (stored as null, which is kept apart from an empty name).
+    const std::string& PictureStr() const { return pictureStr ? *pictureStr : kNoText; }
+    bool HasPictureStr() const { return pictureStr.has_value(); }
+    void SetPictureStr(std::optional<std::string> v) { pictureStr = std::move(v); }
     /// The skin is still locked.
     bool IsLock() const { return isLock; }
     void SetIsLock(bool v) { isLock = v; }
@@ -42,10 +45,11 @@ class PlayerSkinDate : public Singleton<PlayerSkinDate> {
     void SetLock(bool _isLock);
 
    private:
+    static inline const std::string kNoText;
     int iD = 0;
     int progressNum = 0;
     int coinPay = 0;
-    std::string pictureStr;
+    std::optional<std::string> pictureStr;  ///< none until a name is given
     bool isLock = false;
     int lockType = 0;
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <typeindex>
 
 #include "engine/audio/audio_system.h"
 #include "engine/audio/null_audio_device.h"
@@ -23,6 +24,8 @@
 #include "game/frame/build_info.h"
 #include "game/frame/builtin_data_component.h"
 #include "game/frame/game_entry.h"
+#include "game/progress/player_service.h"
+#include "game/progress/player_skin_date.h"
 #include "game/services/game_sp_component.h"
 #include "game/services/main_thread_dispatcher.h"
 #include "game/services/remote_config_component.h"
@@ -153,6 +156,11 @@ TEST_F(AppBoot, TheLaunchSceneFillsEveryEntryMemberBeforeTheEntranceProcedure) {
   auto helper = carvex::JsonHelper::Installed();
   ASSERT_NE(helper, nullptr);
   EXPECT_EQ(helper->ToJson(*builtin->BuildInfo()).value_or("").substr(0, 24), "{\"GameVersion\":\"0.1.0\",\"");
+  // It converts every saved record: the user record and the skin collection with its items.
+  for (std::type_index record : {std::type_index(typeid(PlayerService::GMUserData)),
+                                 std::type_index(typeid(PlayerSkinDate::GMSkinData)),
+                                 std::type_index(typeid(PlayerSkinDate::SkinItemData))})
+    EXPECT_TRUE(helper->Knows(record)) << record.name();
 }
 
 TEST_F(AppBoot, ShutdownEndsTheRunAndTheEntryIsEmptiedWithTheApp) {

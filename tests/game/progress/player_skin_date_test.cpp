@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
+
+#include "framework/setting/json_helper.h"
+#include "game/frame/record_json_helper.h"
 
 #include "game/level/dr_player_skin_info.h"
 #include "game/progress/player_skin_date.h"
@@ -108,6 +113,77 @@ TEST(PlayerSkinDate, StoredSkinsMissingMembersReadAsZero) {
   EXPECT_EQ(equipped->PictureStr(), "");
   EXPECT_FALSE(equipped->IsLock());
   EXPECT_EQ(equipped->LockType(), 0);
+}
+
+TEST(PlayerSkinDate, APictureNameTheRecordDoesNotHoldStaysNullAndAnEmptyOneStaysEmpty) {
+  const struct {
+    const char* name;
+    const char* stored;   ///< the skin as the store holds it
+    const char* written;  ///< the same skin once the collection is stored again
+    bool has;
+  } cases[] = {
+      {"null", R"({"ID":1,"PictureStr":null,"IsLock":false})",
+       R"({"ID":1,"ProgressNum":0,"CoinPay":0,"PictureStr":null,"IsLock":false,"LockType":0})", false},
+      {"empty", R"({"ID":1,"PictureStr":"","IsLock":false})",
+       R"({"ID":1,"ProgressNum":0,"CoinPay":0,"PictureStr":"","IsLock":false,"LockType":0})", true},
+      {"missing", R"({"ID":1})",
+       R"({"ID":1,"ProgressNum":0,"CoinPay":0,"PictureStr":null,"IsLock":false,"LockType":0})", false},
+      {"named", kSkin1, kSkin1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDataDir dir;
+    ProgressWorld w;
+    w.setting->SetString("PlayerSkinData", Collection({c.stored}, 1));
+    PlayerSkinDate& skins = PlayerSkinDate::Instance();
+    skins.InitData();
+    ASSERT_NE(skins.GetSkinEquippedData(), nullptr);
+    EXPECT_EQ(skins.GetSkinEquippedData()->HasPictureStr(), c.has);
+    if (!c.has) {
+      EXPECT_EQ(skins.GetSkinEquippedData()->PictureStr(), "") << "read as no text";
+    }
+    skins.SaveSkinData();
+    EXPECT_EQ(w.Stored("PlayerSkinData"), Collection({c.written}, 1));
+  }
+}
+
+// The framework's JSON helper, watched: every record it converts.
+class WatchedJsonHelper final : public carvex::JsonHelper {
+ public:
+  WatchedJsonHelper() { inner_.Add<PlayerSkinDate::GMSkinData>().Add<PlayerSkinDate::SkinItemData>(); }
+  std::optional<std::string> ToJson(const void* object, std::type_index type) const override {
+    written.push_back(type);
+    return inner_.ToJson(object, type);
+  }
+  bool ToObject(std::string_view json, void* object, std::type_index type) const override {
+    read.push_back(type);
+    return inner_.ToObject(json, object, type);
+  }
+  bool Knows(std::type_index type) const override { return inner_.Knows(type); }
+  mutable std::vector<std::type_index> written, read;
+
+ private:
+  Kestrel::RecordJsonHelper inner_;
+};
+
+TEST(PlayerSkinDate, TheCollectionIsStoredAndReadThroughTheFrameworksJsonHelper) {
+  auto helper = std::make_shared<WatchedJsonHelper>();
+  const auto previous = carvex::JsonHelper::Installed();
+  carvex::JsonHelper::Install(helper);
+  const std::type_index skinData(typeid(PlayerSkinDate::GMSkinData));
+  TempDataDir dir;
+  {
+    ProgressWorld w;
+    w.Table<Kestrel::DRPlayerSkinInfo>(kThreeSkins);
+    PlayerSkinDate::Instance().InitData();
+    EXPECT_EQ(helper->written, std::vector<std::type_index>{skinData});
+    EXPECT_EQ(w.Stored("PlayerSkinData"), Collection({kSkin1, kSkin2Locked, kSkin3}, 1));
+  }
+  ProgressWorld w;
+  PlayerSkinDate::Instance().InitData();
+  EXPECT_EQ(helper->read, std::vector<std::type_index>{skinData});
+  EXPECT_EQ(PlayerSkinDate::Instance().GetSkinData().size(), 3u);
+  carvex::JsonHelper::Install(previous);
 }
 
 }  // namespace

@@ -118,8 +118,7 @@ TEST(MarmotToolbox, TheRunningWorldsHostIsResolvedOnceAndANewWorldGetsItsOwn) {
     carvex::ComponentRegistry::Of(world).MakeCurrent();
     world.AddSystem<carvex::HostMessageSystem>(firstHost);
     MarmotToolboxSDK::vibrateLight();
-    // A framework component registered in another world before this one does not matter, and
-    // making a host system later does not move the toolbox: it was resolved at the first call.
+    // Another world made since does not move the toolbox while this one is the running world.
     carvex::World other;
     carvex::ComponentRegistry& otherRegistry = carvex::ComponentRegistry::Of(other);
     other.AddSystem<carvex::HostMessageSystem>(secondHost);
