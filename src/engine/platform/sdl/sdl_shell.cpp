@@ -8,6 +8,7 @@
 #include "engine/core/paths.h"
 #include "engine/core/platform.h"
 #include "engine/platform/sdl/frame_limiter.h"
+#include "engine/platform/sdl/keep_libraries_loaded.h"
 #include "engine/platform/sdl/sdl_event_pump.h"
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/scene/world.h"
@@ -42,6 +43,7 @@ bool AskedForDriver(const char* driver) {
 
 struct SdlShell::Impl {
   ~Impl() {
+    KeepLoadedLibrariesForLeakCheck();  // before the last GL window unloads the driver
     if (context) SDL_GL_MakeCurrent(window, context);
     renderer.reset();  // its GL objects go while the context is still there
     if (context) SDL_GL_DeleteContext(context);
