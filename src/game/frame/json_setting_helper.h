@@ -19,7 +19,9 @@
 // those, and nested records that list their own members; a std::optional member is written as
 // null when it holds nothing and reads null back as nothing (a string the record may not hold).
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -184,13 +186,21 @@ bool FromJsonValue(const nlohmann::ordered_json& j, T& out, std::string& error,
       return true;
     }
     if (j.is_number_float()) {
-      double d = j.get<double>();
-      if (d == static_cast<double>(static_cast<int64_t>(d)) &&
-          d >= static_cast<double>(std::numeric_limits<T>::min()) &&
-          d <= static_cast<double>(std::numeric_limits<T>::max())) {
-        out = static_cast<T>(d);
-        return true;
+      // Checked finite, whole and in range before the cast: converting a double that does not
+      // fit (1e300, inf) to an integer is undefined behaviour.
+      const double d = j.get<double>();
+      if (!std::isfinite(d) || std::trunc(d) != d) {
+        error = where + ": expected a whole number";
+        return false;
       }
+      // The upper bound is 2^digits itself (exact as a double), so 2^63 is refused for int64_t.
+      if (d < static_cast<double>(std::numeric_limits<T>::min()) ||
+          d >= std::ldexp(1.0, std::numeric_limits<T>::digits)) {
+        error = where + ": number out of range";
+        return false;
+      }
+      out = static_cast<T>(d);
+      return true;
     }
     error = where + ": expected a whole number";
     return false;
@@ -199,7 +209,12 @@ bool FromJsonValue(const nlohmann::ordered_json& j, T& out, std::string& error,
       error = where + ": expected a number";
       return false;
     }
-    out = static_cast<T>(j.get<double>());
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) {
+      error = where + ": number out of range";
+      return false;
+    }
+    out = static_cast<T>(d);
     return true;
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (j.is_null()) {

@@ -112,6 +112,28 @@ TEST(JsonSettingHelper, EmptyAbsentAndBadTexts) {
   }
 }
 
+// Numbers that do not fit their member are refused before any conversion: a saved record holding
+// 1e300 once reached a double-to-integer cast, which is undefined behaviour.
+TEST(JsonSettingHelper, NumbersThatDoNotFitTheirMemberAreRefused) {
+  const char* const badLevels[] = {
+      R"({"CurrentLevel":1e300})", R"({"CurrentLevel":-1e300})", R"({"CurrentLevel":2147483648.0})",
+      R"({"CurrentLevel":-2147483649.0})", R"({"CurrentLevel":1e999})",
+      R"({"CurrentLevel":18446744073709551616})"};
+  for (const char* text : badLevels) {
+    std::string error;
+    EXPECT_FALSE(JsonSettingHelper::ToObject<UserRecord>(std::string(text), &error)) << text;
+    EXPECT_FALSE(error.empty()) << text;
+  }
+  // Whole floats that fit are still read.
+  auto r = JsonSettingHelper::ToObject<UserRecord>(std::string(R"({"CurrentLevel":-2147483648.0})"));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->CurrentLevel, -2147483648);
+  // 2^63 is one past the largest int64; a float member takes no value beyond float's range.
+  EXPECT_FALSE(JsonSettingHelper::ToObject<Collection>(std::string(R"({"stamp":9223372036854775808.0})")));
+  EXPECT_TRUE(JsonSettingHelper::ToObject<Collection>(std::string(R"({"stamp":-9223372036854775808.0})")));
+  EXPECT_FALSE(JsonSettingHelper::ToObject<Collection>(std::string(R"({"items":[{"price":1e300}]})")));
+}
+
 TEST(JsonSettingHelper, NestedListsRoundTrip) {
   Collection c;
   c.items = {{1, true, 0.1f, "菜刀"}, {2, false, 300, "cleaver"}};
