@@ -1,6 +1,7 @@
 #include "engine/host/host_message_system.h"
 
 #include "engine/core/log.h"
+#include "engine/core/quote.h"
 #include "engine/host/host_message_receiver.h"
 #include "engine/scene/world.h"
 
@@ -16,13 +17,14 @@ void HostMessageSystem::PollEvents(World& world) {
 bool HostMessageSystem::Deliver(World& world, const HostMessage& m) {
   SceneObject* object = m.object.empty() ? nullptr : world.Find(m.object);
   if (!object) {
-    Log::Warning(Str("host message to unknown object '", m.object, "' (method '", m.method,
-                     "') dropped"));
+    Log::Warning(Str("host message to unknown object '", Quote(m.object), "' (method '",
+                     Quote(m.method), "') dropped"));
     return false;
   }
   auto* receiver = object->GetComponent<HostMessageReceiver>();
   if (!receiver || !receiver->Deliver(m.method, m.text)) {
-    Log::Warning(Str("host message to '", m.object, "': no method '", m.method, "'; dropped"));
+    Log::Warning(Str("host message to '", Quote(m.object), "': no method '", Quote(m.method),
+                     "'; dropped"));
     return false;
   }
   return true;

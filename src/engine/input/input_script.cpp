@@ -2,18 +2,23 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/core/quote.h"
 
 namespace carvex {
 namespace {
 
+// Only finite numbers: from_chars also reads "nan" and "inf", and a NaN time would break the
+// time order that playback relies on.
 bool ParseDouble(const std::string& s, double& out) {
   const char* end = s.data() + s.size();
   auto [ptr, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc() && ptr == end;
+  return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
 bool ParseInt(const std::string& s, int& out) {
@@ -24,7 +29,7 @@ bool ParseInt(const std::string& s, int& out) {
 
 bool ParseFraction(const std::string& s, float& out) {
   double d;
-  if (!ParseDouble(s, d) || d < 0.0 || d > 1.0) return false;
+  if (!ParseDouble(s, d) || !(d >= 0.0 && d <= 1.0)) return false;
   out = static_cast<float>(d);
   return true;
 }
@@ -51,7 +56,7 @@ std::optional<std::vector<ScriptedEvent>> ParseInputScript(const std::string& te
     if (w.empty()) continue;
 
     ScriptedEvent e;
-    if (!ParseDouble(w[0], e.time) || e.time < 0.0) return fail("bad time '" + w[0] + "'");
+    if (!ParseDouble(w[0], e.time) || e.time < 0.0) return fail("bad time '" + Quote(w[0]) + "'");
     if (w.size() < 2) return fail("missing event kind");
     const std::string& kind = w[1];
     if (kind == "tap") {
@@ -67,7 +72,7 @@ std::optional<std::vector<ScriptedEvent>> ParseInputScript(const std::string& te
                : kind == "move" ? ScriptedEvent::Kind::Move
                                 : ScriptedEvent::Kind::Up;
       if (w.size() != 5) return fail(kind + " needs <id> <x> <y>");
-      if (!ParseInt(w[2], e.pointerId)) return fail("bad pointer id '" + w[2] + "'");
+      if (!ParseInt(w[2], e.pointerId)) return fail("bad pointer id '" + Quote(w[2]) + "'");
       if (!ParseFraction(w[3], e.position.x) || !ParseFraction(w[4], e.position.y))
         return fail("position must be two numbers in 0..1");
     } else if (kind == "key") {
@@ -75,7 +80,7 @@ std::optional<std::vector<ScriptedEvent>> ParseInputScript(const std::string& te
       if (w.size() != 3) return fail("key needs one key name");
       e.key = w[2];
     } else {
-      return fail("unknown event '" + kind + "'");
+      return fail("unknown event '" + Quote(kind) + "'");
     }
     events.push_back(std::move(e));
   }
@@ -88,6 +93,13 @@ std::optional<std::vector<ScriptedEvent>> ParseInputScript(const std::string& te
 ScriptedInput::ScriptedInput(std::vector<ScriptedEvent> events) : events_(std::move(events)) {}
 
 std::optional<ScriptedInput> ScriptedInput::FromFile(const std::string& path, std::string& error) {
+  // A folder opens as a stream on Linux and reads as empty: the run would go on with no input.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    error = std::filesystem::exists(path, ec) ? "input script " + path + " is not a file"
+                                              : "cannot read input script " + path;
+    return std::nullopt;
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     error = "cannot read input script " + path;
@@ -95,6 +107,10 @@ std::optional<ScriptedInput> ScriptedInput::FromFile(const std::string& path, st
   }
   std::stringstream buffer;
   buffer << file.rdbuf();
+  if (file.bad()) {
+    error = "cannot read input script " + path;
+    return std::nullopt;
+  }
   auto events = ParseInputScript(buffer.str(), path, error);
   if (!events) return std::nullopt;
   return ScriptedInput(std::move(*events));

@@ -8,23 +8,35 @@
 
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
+#include "engine/core/quote.h"
 
 namespace carvex {
 
 namespace {
 
-bool ReadPositive(const nlohmann::json& json, const char* key, double& out) {
+// Sane ranges for the timing: a step below a millisecond (1e-300 once turned physics off and
+// logged every frame) or above a tenth of a second is a mistake, not a setting.
+constexpr double kMinFixedStep = 0.001, kMaxFixedStep = 0.1;
+constexpr double kMinFrameDelta = 0.001, kMaxFrameDelta = 1.0;
+// Gravity beyond this (m/s², per axis) is no world anyone plays in; it also keeps the float cast safe.
+constexpr double kMaxGravity = 1000.0;
+
+std::string Shown(const nlohmann::json& value) {
+  return Quote(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), 60);
+}
+
+bool ReadInRange(const nlohmann::json& json, const char* key, double lo, double hi, double& out) {
   auto it = json.find(key);
   if (it == json.end()) return false;
   if (it->is_number()) {
     double v = it->get<double>();
-    if (std::isfinite(v) && v > 0.0) {
+    if (std::isfinite(v) && v >= lo && v <= hi) {
       out = v;
       return true;
     }
   }
-  Log::Warning(Str("physics settings: '", key, "' must be a positive number, got ", it->dump(),
-                   "; keeping ", out));
+  Log::Warning(Str("physics settings: '", key, "' must be a number from ", lo, " to ", hi,
+                   ", got ", Shown(*it), "; keeping ", out));
   return false;
 }
 
@@ -45,15 +57,15 @@ PhysicsSettings PhysicsSettings::FromJson(const nlohmann::json& json) {
                    "; using defaults"));
     return s;
   }
-  ReadPositive(json, "fixedStep", s.fixedStep);
-  ReadPositive(json, "maxFrameDelta", s.maxFrameDelta);
+  ReadInRange(json, "fixedStep", kMinFixedStep, kMaxFixedStep, s.fixedStep);
+  ReadInRange(json, "maxFrameDelta", kMinFrameDelta, kMaxFrameDelta, s.maxFrameDelta);
 
   if (auto it = json.find("maxStepsPerFrame"); it != json.end()) {
     if (it->is_number_integer() && it->get<long long>() >= 1 && it->get<long long>() <= 1000) {
       s.maxStepsPerFrame = static_cast<int>(it->get<long long>());
     } else {
-      Log::Warning(Str("physics settings: 'maxStepsPerFrame' must be an integer from 1, got ",
-                       it->dump(), "; keeping ", s.maxStepsPerFrame));
+      Log::Warning(Str("physics settings: 'maxStepsPerFrame' must be an integer from 1 to 1000, got ",
+                       Shown(*it), "; keeping ", s.maxStepsPerFrame));
     }
   }
 
@@ -62,14 +74,14 @@ PhysicsSettings PhysicsSettings::FromJson(const nlohmann::json& json) {
     Vec3 g(0.0f);
     for (size_t i = 0; ok && i < 3; ++i) {
       const auto& c = (*it)[i];
-      ok = c.is_number() && std::isfinite(c.get<double>());
-      if (ok) g[static_cast<int>(i)] = c.get<float>();
+      ok = c.is_number() && std::isfinite(c.get<double>()) && std::fabs(c.get<double>()) <= kMaxGravity;
+      if (ok) g[static_cast<int>(i)] = static_cast<float>(c.get<double>());
     }
     if (ok) {
       s.gravity = g;
     } else {
-      Log::Warning(Str("physics settings: 'gravity' must be an array of 3 numbers, got ",
-                       it->dump(), "; keeping (0, -9.81, 0)"));
+      Log::Warning(Str("physics settings: 'gravity' must be an array of 3 numbers from -", kMaxGravity,
+                       " to ", kMaxGravity, ", got ", Shown(*it), "; keeping (0, -9.81, 0)"));
     }
   }
   return s;

@@ -25,7 +25,9 @@ struct PhysicsSettings {
   TimeSettings ToTimeSettings() const;
 
   /// Reads {"fixedStep", "gravity": [x, y, z], "maxStepsPerFrame", "maxFrameDelta"}. A missing
-  /// member keeps its default; a malformed one logs a warning naming it and keeps its default.
+  /// member keeps its default; a malformed or out-of-range one (fixedStep outside 0.001..0.1 s,
+  /// maxFrameDelta outside 0.001..1 s, maxStepsPerFrame outside 1..1000, a gravity component
+  /// beyond ±1000) logs a warning naming it and keeps its default.
   static PhysicsSettings FromJson(const nlohmann::json& json);
   /// Parses JSON text; text that is not a JSON object logs an error and gives the defaults.
   static PhysicsSettings FromJsonText(std::string_view text);

@@ -137,6 +137,7 @@ struct PhysicsWorld::Impl {
   uint32_t nextColliderId = 1;
   bool adoptPending = true;
   bool warnedStep = false;
+  bool warnedBadStep = false;
 
   ~Impl() {
     // Bullet's world walks its objects when it goes: take them out while they still exist.
@@ -608,7 +609,9 @@ size_t PhysicsWorld::TriggerContactCount() const { return impl_->contacts.Count(
 void PhysicsWorld::PhysicsStep(World& world, float dt) {
   Impl& im = *impl_;
   if (!(std::isfinite(dt) && dt > 0.0f)) {
-    Log::Error(Str("PhysicsWorld: step of ", dt, " s skipped"));
+    // Said once: a bad step length repeats every frame.
+    if (!im.warnedBadStep) Log::Error(Str("PhysicsWorld: step of ", dt, " s skipped (and every such step after it)"));
+    im.warnedBadStep = true;
     return;
   }
   if (!im.warnedStep && std::fabs(dt - settings_.fixedStep) > 1e-6) {

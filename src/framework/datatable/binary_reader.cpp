@@ -1,6 +1,7 @@
 #include "framework/datatable/binary_reader.h"
 
 #include <bit>
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "framework/datatable/data_parse_error.h"
@@ -51,8 +52,12 @@ float BinaryReader::ReadSingle() {
                              static_cast<std::uint32_t>(window_[position_ + 1]) << 8 |
                              static_cast<std::uint32_t>(window_[position_ + 2]) << 16 |
                              static_cast<std::uint32_t>(window_[position_ + 3]) << 24;
+  const float value = std::bit_cast<float>(bits);
+  // No table holds NaN or infinity; such bits are a damaged or hostile file.
+  if (!std::isfinite(value))
+    throw DataParseError(Str("float at byte ", position_, " is not finite (bits 0x", std::hex, bits, ")"));
   position_ += 4;
-  return std::bit_cast<float>(bits);
+  return value;
 }
 
 std::size_t BinaryReader::ReadCount(std::size_t minBytesPerElement, const char* what) {

@@ -29,7 +29,7 @@ class BinaryReader {
   /// A 32-bit integer in groups of 7 bits, least significant first, high bit = "more follows";
   /// at most 5 bytes, and a fifth byte with its high bit set is invalid.
   std::int32_t Read7BitEncodedInt();
-  /// IEEE 754 single, 4 bytes little-endian.
+  /// IEEE 754 single, 4 bytes little-endian; NaN and infinities are refused (DataParseError).
   float ReadSingle();
   /// Byte length as a 7-bit integer, then that many bytes of UTF-8.
   std::string ReadString();

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cmath>
+#include <type_traits>
 
 #include "engine/core/log.h"
+#include "engine/core/quote.h"
 #include "framework/datatable/data_parse_error.h"
 #include "game/level/data_row_classes.h"
 
@@ -44,7 +47,12 @@ T ParseNumber(std::string_view value, const char* kind) {
   T result{};
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), result);
   if (s.empty() || ec != std::errc() || end != s.data() + s.size()) {
-    throw DataParseError(Str("'", value, "' is not ", kind));
+    throw DataParseError(Str("'", carvex::Quote(value), "' is not ", kind));
+  }
+  // from_chars also reads "nan" and "inf"; no table column means either (a depth of nan once laid
+  // a table out nowhere).
+  if constexpr (std::is_floating_point_v<T>) {
+    if (!std::isfinite(result)) throw DataParseError(Str("'", carvex::Quote(value), "' is not a finite number"));
   }
   return result;
 }
@@ -61,7 +69,7 @@ std::vector<T> ParseArray(std::string_view value, Parse parse) {
 std::vector<std::string_view> FixedPieces(std::string_view value, std::size_t count, const char* kind) {
   auto pieces = SplitAt(value, ',');
   if (pieces.size() < count) {
-    throw DataParseError(Str("'", value, "' has ", pieces.size(), " of the ", count, " parts of ", kind));
+    throw DataParseError(Str("'", carvex::Quote(value), "' has ", pieces.size(), " of the ", count, " parts of ", kind));
   }
   return pieces;
 }
@@ -76,7 +84,7 @@ void ParseObjectStep(std::string_view txt, int& start, std::vector<DataObject>& 
   const auto piece = [&](int from, int to) { return DataObject(std::string(txt.substr(from, to - from))); };
   int i = start;
   while (start < length) {
-    if (i >= length) throw DataParseError(Str("nested list '", txt, "' ends before its closing brace"));
+    if (i >= length) throw DataParseError(Str("nested list '", carvex::Quote(txt), "' ends before its closing brace"));
     const char c = txt[static_cast<std::size_t>(i)];
     if (c == ',') {
       if (i != start) list.push_back(piece(start, i));
@@ -170,7 +178,7 @@ Color32 DataTableExtension::ParseColor32(std::string_view value) {
   const auto p = FixedPieces(value, 4, "a colour");
   const auto channel = [](std::string_view piece) {
     const int v = ParseInt32(piece);
-    if (v < 0 || v > 255) throw DataParseError(Str("colour channel '", piece, "' is outside 0..255"));
+    if (v < 0 || v > 255) throw DataParseError(Str("colour channel '", carvex::Quote(piece), "' is outside 0..255"));
     return static_cast<std::uint8_t>(v);
   };
   return Color32{channel(p[0]), channel(p[1]), channel(p[2]), channel(p[3])};

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/core/quote.h"
 #include "engine/core/trace.h"
 #include "engine/host/host_classes.h"
 #include "engine/host/host_message_receiver.h"
@@ -83,7 +84,7 @@ void AdManager::OnVideoAdReward(std::string_view message) {
   const std::optional<int32_t> value = count == 3 ? ParseInt32(fields[0]) : std::nullopt;
   const std::optional<int32_t> status = count == 3 ? ParseInt32(fields[1]) : std::nullopt;
   if (!value || !status) {
-    carvex::Log::Warning(carvex::Str("AdManager: ignored the ad result \"", message,
+    carvex::Log::Warning(carvex::Str("AdManager: ignored the ad result \"", carvex::Quote(message),
                                      "\" (expected \"value#status#placement\" with two integers)"));
     return;
   }

@@ -90,6 +90,17 @@ TEST(HostMessages, UnknownObjectOrMethodIsLoggedOnceAndDropped) {
   EXPECT_EQ(log.Lines().size(), 3u);
 }
 
+TEST(HostMessages, HugeNamesAreQuotedShortInTheWarning) {
+  HostWorld w;
+  testing::LogCapture log;
+  w.host.Send(std::string(200000, 'o'), std::string(100000, 'm'), "text");
+  w.world.Step(kFrame);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_LT(log.Lines()[0].text.size(), 600u);
+  EXPECT_EQ(log.Count("(200000 bytes)"), 1);
+  EXPECT_EQ(log.Count("(100000 bytes)"), 1);
+}
+
 TEST(HostMessages, MessageSentDuringDeliveryWaitsForTheNextFrame) {
   HostWorld w;
   Listener& a = w.AddListener("A", "Ping");

@@ -36,6 +36,13 @@ TEST(InputScript, BadLinesNameTheirLineNumber) {
       {"\n\n1 down 0 0.5\n", "s.txt:3: down needs <id> <x> <y>"},
       {"1 hop\n", "s.txt:1: unknown event 'hop'"},
       {"1\n", "s.txt:1: missing event kind"},
+      // Times and positions must be finite: a NaN time once broke the time order, so that no
+      // event after it ever fired, and "inf" never fired at all.
+      {"nan tap\n1 tap\n", "s.txt:1: bad time 'nan'"},
+      {"0.5 tap\ninf tap\n", "s.txt:2: bad time 'inf'"},
+      {"-inf tap\n", "s.txt:1: bad time '-inf'"},
+      {"1 tap nan nan\n", "s.txt:1: tap position must be two numbers in 0..1"},
+      {"1 move 0 0.5 inf\n", "s.txt:1: position must be two numbers in 0..1"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -66,6 +73,15 @@ TEST(InputScript, EventsFireOnTheFirstFrameThatReachesTheirTime) {
   EXPECT_TRUE(input.GetKeyDown("C"));
   EXPECT_FALSE(input.GetKey("C"));
   EXPECT_TRUE(script.Finished());
+}
+
+TEST(InputScript, AFolderOrAMissingFileIsNoScript) {
+  // A folder opens as a stream and reads as empty; the run went on with no input.
+  std::string error;
+  EXPECT_FALSE(ScriptedInput::FromFile(testing::TempDir(), error));
+  EXPECT_NE(error.find("is not a file"), std::string::npos) << error;
+  EXPECT_FALSE(ScriptedInput::FromFile(testing::TempDir() + "/no-such-script.txt", error));
+  EXPECT_NE(error.find("cannot read input script"), std::string::npos) << error;
 }
 
 }  // namespace

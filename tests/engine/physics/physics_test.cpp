@@ -547,6 +547,11 @@ TEST(PhysicsSettingsTest, BadMembersKeepTheirDefaultsAndSayWhich) {
       {R"({"maxStepsPerFrame":0})", "'maxStepsPerFrame'"},
       {R"({"maxStepsPerFrame":2.5})", "'maxStepsPerFrame'"},
       {R"({"maxFrameDelta":-1})", "'maxFrameDelta'"},
+      // Positive but absurd: a 1e-300 s step once turned physics off and logged every frame.
+      {R"({"fixedStep":1e-300})", "'fixedStep' must be a number from 0.001 to 0.1"},
+      {R"({"fixedStep":5})", "'fixedStep'"},
+      {R"({"maxFrameDelta":1e300})", "'maxFrameDelta'"},
+      {R"({"gravity":[0,-1e300,0]})", "'gravity'"},
       {R"([1,2])", "expected a JSON object"},
       {R"({"fixedStep":)", "not valid JSON"},
   };

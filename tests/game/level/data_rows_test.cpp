@@ -127,6 +127,13 @@ TEST(DataRows, RowsThatDoNotFitFailTheLoadWithALine) {
        "record 1 (byte 0): float list count 2"},
       {"CarvexSoundInfo", "", Record({{0x01}, Text("a"), Text("b")}), "string length"},
       {"GirlEvent", "", Record({{0x01}, {0x80}}), "7-bit integer"},
+      // Depths that are not finite numbers once laid tables out at nan or inf.
+      {"LevelMapInfo", "1\tL\t1\t15,nan", {}, "'nan' is not a finite number"},
+      {"LevelMapInfo", "1\tL\t1\tinf,40", {}, "'inf' is not a finite number"},
+      {"LevelMapInfo", "", Record({{0x01}, Text("L"), {0x01, 0x00}, {0x01, 0x00, 0x00, 0xC0, 0x7F}}),
+       "float at byte 6 is not finite"},
+      {"LevelMapInfo", "", Record({{0x01}, Text("L"), {0x01, 0x00}, {0x01, 0x00, 0x00, 0x80, 0xFF}}),
+       "float at byte 6 is not finite"},
   };
   for (const auto& c : cases) {
     const auto table = MakeTable(c.table);

@@ -123,6 +123,19 @@ TEST(AdManager, MalformedResultsAreIgnoredWithALogLine) {
   EXPECT_EQ(w.got, Texts{"SkinForm:1:7"});
 }
 
+// A 200,000-character result was once quoted whole in its warning (77 MB of log in one run).
+TEST(AdManager, AHugeMalformedResultIsQuotedShort) {
+  AdWorld w;
+  carvex::testing::LogCapture log;
+  w.Answer(std::string(200000, '7') + "\n#x#SkinForm");
+  const auto lines = log.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  const std::string& line = lines[0].text;
+  EXPECT_LT(line.size(), 400u) << line.substr(0, 400);
+  EXPECT_NE(line.find("(200012 bytes)"), std::string::npos) << line.substr(0, 400);
+  EXPECT_EQ(line.find('\n'), std::string::npos);
+}
+
 TEST(AdManager, MakesExactlyTheHostCallsOfTheContract) {
   AdWorld w;
   w.ads->ShowAd(AdManager::AdsType::AT_Banner_Bottom, "Banner");
