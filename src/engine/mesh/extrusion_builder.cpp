@@ -68,6 +68,13 @@ std::vector<Vec2> Offset(const std::vector<Vec2>& loop, float inset) {
 }  // namespace
 
 Mesh MakeExtrusion(const ExtrusionDesc& desc) {
+  size_t pointCount = desc.outline.size();
+  for (const auto& hole : desc.holes) pointCount += hole.size();
+  if (pointCount > kMaxOutlinePoints) {
+    Log::Error(Str("[mesh] extrusion of ", pointCount, " outline points is above the limit of ",
+                   kMaxOutlinePoints, "; no mesh"));
+    return Mesh{};
+  }
   std::vector<std::vector<Vec2>> loops;
   loops.push_back(CleanLoop(desc.outline));
   double outerArea = loops[0].size() >= 3 ? SignedArea(loops[0]) : 0.0;
@@ -96,7 +103,12 @@ Mesh MakeExtrusion(const ExtrusionDesc& desc) {
   float bevel = std::isfinite(desc.bevel) ? std::clamp(desc.bevel, 0.0f, h) : 0.0f;
   if (bevel != desc.bevel)
     Log::Warning(Str("[mesh] extrusion bevel ", desc.bevel, " clamped to ", bevel));
-  const int segments = std::max(desc.bevelSegments, 1);
+  int segments = std::max(desc.bevelSegments, 1);
+  if (segments > kMaxBevelSegments) {
+    Log::Error(Str("[mesh] extrusion bevel segments ", segments, " is above the limit of ",
+                   kMaxBevelSegments, "; using ", kMaxBevelSegments));
+    segments = kMaxBevelSegments;
+  }
 
   std::vector<WallRing> rings;
   if (bevel <= 0.0f) {

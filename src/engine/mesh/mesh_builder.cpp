@@ -25,6 +25,15 @@ int AtLeast(int value, int minimum, const char* what) {
   return minimum;
 }
 
+/// A count in [minimum, maximum]: below is raised (a warning), above is an error and lowered.
+int Within(int value, int minimum, int maximum, const char* what) {
+  if (value > maximum) {
+    Log::Error(Str("[mesh] ", what, " ", value, " is above the limit of ", maximum, "; using ", maximum));
+    return maximum;
+  }
+  return AtLeast(value, minimum, what);
+}
+
 float Positive(float value, float fallback, const char* what) {
   if (value > 0.0f && std::isfinite(value)) return value;
   Log::Warning(Str("[mesh] ", what, " ", value, " is not positive, using ", fallback));
@@ -101,7 +110,7 @@ void ArcLengthV(std::vector<ProfilePoint>& profile) {
 
 Mesh MakeBox(const BoxDesc& desc) {
   Mesh m;
-  const int n = AtLeast(desc.subdivisions, 1, "box subdivisions");
+  const int n = Within(desc.subdivisions, 1, kMaxBoxSubdivisions, "box subdivisions");
   const Vec3 h(Positive(desc.size.x, 1.0f, "box size x") * 0.5f,
                Positive(desc.size.y, 1.0f, "box size y") * 0.5f,
                Positive(desc.size.z, 1.0f, "box size z") * 0.5f);
@@ -156,7 +165,7 @@ Mesh MakeBox(const BoxDesc& desc) {
 Mesh MakeCylinder(const CylinderDesc& desc) {
   const float r = Positive(desc.radius, 0.5f, "cylinder radius");
   const float h = Positive(desc.height, 1.0f, "cylinder height") * 0.5f;
-  const int segments = AtLeast(desc.segments, 3, "cylinder segments");
+  const int segments = Within(desc.segments, 3, kMaxSegments, "cylinder segments");
   std::vector<ProfilePoint> profile = {
       {0, -h, 0, -1, 0}, {r, -h, 0, -1, 0}, {r, -h, 1, 0, 0},
       {r, h, 1, 0, 0},   {r, h, 0, 1, 0},   {0, h, 0, 1, 0},
@@ -179,8 +188,8 @@ Mesh MakeCylinder(const CylinderDesc& desc) {
 
 Mesh MakeSphere(const SphereDesc& desc) {
   const float radius = Positive(desc.radius, 0.5f, "sphere radius");
-  const int segments = AtLeast(desc.segments, 3, "sphere segments");
-  const int rings = AtLeast(desc.rings, 2, "sphere rings");
+  const int segments = Within(desc.segments, 3, kMaxSegments, "sphere segments");
+  const int rings = Within(desc.rings, 2, kMaxRings, "sphere rings");
   std::vector<ProfilePoint> profile(rings + 1);
   for (int j = 0; j <= rings; ++j) {
     float phi = -0.5f * kPi + kPi * float(j) / float(rings);
@@ -205,8 +214,8 @@ Mesh MakeCapsule(const CapsuleDesc& desc) {
     Log::Warning(Str("[mesh] capsule height ", height, " raised to twice the radius ", radius));
     height = 2.0f * radius;
   }
-  const int segments = AtLeast(desc.segments, 3, "capsule segments");
-  const int rings = AtLeast(desc.rings, 1, "capsule rings");
+  const int segments = Within(desc.segments, 3, kMaxSegments, "capsule segments");
+  const int rings = Within(desc.rings, 1, kMaxRings, "capsule rings");
   const float offset = 0.5f * height - radius;  // centre of each half sphere
   std::vector<ProfilePoint> profile;
   for (int half = 0; half < 2; ++half) {
@@ -239,8 +248,8 @@ Mesh MakeTorus(const TorusDesc& desc) {
     Log::Warning(Str("[mesh] torus minor radius ", minor, " must stay below the major ", major));
     minor = 0.5f * major;
   }
-  const int majorSegments = AtLeast(desc.majorSegments, 3, "torus major segments");
-  const int minorSegments = AtLeast(desc.minorSegments, 3, "torus minor segments");
+  const int majorSegments = Within(desc.majorSegments, 3, kMaxSegments, "torus major segments");
+  const int minorSegments = Within(desc.minorSegments, 3, kMaxSegments, "torus minor segments");
   // The tube's cross-section, counter-clockwise in (radius, height) from its outer equator.
   std::vector<ProfilePoint> profile(minorSegments + 1);
   for (int j = 0; j <= minorSegments; ++j) {
@@ -256,6 +265,11 @@ Mesh MakeTorus(const TorusDesc& desc) {
 }
 
 Mesh MakeLathe(const LatheDesc& desc) {
+  if (desc.profile.size() > kMaxProfilePoints) {
+    Log::Error(Str("[mesh] lathe profile of ", desc.profile.size(), " points is above the limit of ",
+                   kMaxProfilePoints, "; no mesh"));
+    return Mesh{};
+  }
   std::vector<Vec2> pts;
   for (Vec2 p : desc.profile) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
@@ -266,7 +280,7 @@ Mesh MakeLathe(const LatheDesc& desc) {
     Log::Warning(Str("[mesh] lathe profile needs two distinct points, got ", pts.size()));
     return Mesh{};
   }
-  const int segments = AtLeast(desc.segments, 3, "lathe segments");
+  int segments = Within(desc.segments, 3, kMaxSegments, "lathe segments");
   // Closed along the axis, the profile must run counter-clockwise for outward normals.
   double area = double(pts.back().x) * pts.back().y - double(pts.front().x) * pts.front().y;
   for (size_t j = 0; j + 1 < pts.size(); ++j)
@@ -297,6 +311,16 @@ Mesh MakeLathe(const LatheDesc& desc) {
     }
   }
   ArcLengthV(profile);
+  // Every profile point is a ring of segments + 1 vertices; a long profile lowers the segments so
+  // the mesh stays within the vertex budget.
+  const size_t fit = kMaxMeshVertices / profile.size();
+  if (fit < size_t(segments) + 1) {
+    const int lowered = std::max(3, static_cast<int>(fit) - 1);
+    Log::Error(Str("[mesh] lathe of ", profile.size(), " profile rings and ", segments,
+                   " segments is above the limit of ", kMaxMeshVertices, " vertices; using ", lowered,
+                   " segments"));
+    segments = lowered;
+  }
   Mesh m;
   Revolve(m, profile, segments);
   Finish(m);

@@ -6,14 +6,26 @@
 // Every builder centres its shape on the origin (lathes keep the profile's heights), gives
 // outward normals, UVs (per face for boxes; around x along for solids of revolution, seams
 // duplicated) and one submesh, and closes the surface whenever the shape is closed. Sizes are
-// metres. Out-of-range arguments are logged and raised to the smallest usable value.
+// metres. Out-of-range arguments are logged and brought to the nearest usable value: counts read
+// from content have upper bounds too (kMaxSegments and the rest below), so a template asking for
+// two billion segments gets a clear error and a mesh of sane size instead of an overflow or an
+// allocation that eats the machine.
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/math/math.h"
 #include "engine/mesh/mesh.h"
 
 namespace carvex {
+
+/// Upper bounds of the builders' counts.
+inline constexpr int kMaxSegments = 1024;          ///< around an axis (also a torus tube)
+inline constexpr int kMaxRings = 512;              ///< latitude bands
+inline constexpr int kMaxBoxSubdivisions = 256;    ///< grid cells along a box edge
+inline constexpr size_t kMaxProfilePoints = 1024;  ///< points of a lathe profile
+/// Vertices one built mesh may have at most; a lathe lowers its segments to stay within it.
+inline constexpr size_t kMaxMeshVertices = size_t{1} << 20;
 
 struct BoxDesc {
   Vec3 size{1.0f, 1.0f, 1.0f};  ///< edge lengths
@@ -59,7 +71,8 @@ Mesh MakeCylinder(const CylinderDesc& desc = {});
 Mesh MakeSphere(const SphereDesc& desc = {});
 Mesh MakeCapsule(const CapsuleDesc& desc = {});
 Mesh MakeTorus(const TorusDesc& desc = {});
-/// An empty mesh (logged) when the profile has fewer than two distinct points.
+/// An empty mesh (logged) when the profile has fewer than two distinct points or more than
+/// kMaxProfilePoints.
 Mesh MakeLathe(const LatheDesc& desc);
 
 }  // namespace carvex

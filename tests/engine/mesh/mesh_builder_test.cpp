@@ -106,5 +106,45 @@ TEST(MeshBuilder, SphereTriangleCountAndBadArgumentsFallBack) {
   EXPECT_TRUE(log.Contains("extrusion outline"));
 }
 
+// Counts read from content are bounded: two billion segments once overflowed a sphere's int
+// arithmetic and made a lathe allocate until the machine ran out (24 GB).
+TEST(MeshBuilder, HugeCountsAreLoggedAndBuildAMeshOfBoundedSize) {
+  constexpr int kHuge = 2147483647;
+  std::vector<Vec2> longProfile;
+  for (int i = 0; i <= 1000; ++i) longProfile.push_back({0.5f + 0.1f * std::sin(i * 0.1f), i * 0.001f});
+  longProfile.front().x = 0.0f;
+  longProfile.back().x = 0.0f;
+  std::vector<Vec2> manyPoints;
+  for (int i = 0; i < 5000; ++i)
+    manyPoints.push_back({std::cos(i * 2.0f * kPi / 5000), std::sin(i * 2.0f * kPi / 5000)});
+  struct Case {
+    const char* name;
+    std::function<Mesh()> build;
+    const char* logged;
+    bool empty;
+  };
+  const Case cases[] = {
+      {"sphere", [] { return MakeSphere({.segments = kHuge, .rings = 12}); }, "sphere segments 2147483647 is above the limit of 1024", false},
+      {"sphere rings", [] { return MakeSphere({.segments = 8, .rings = kHuge}); }, "sphere rings 2147483647 is above the limit", false},
+      {"box", [] { return MakeBox({.subdivisions = kHuge}); }, "box subdivisions 2147483647 is above", false},
+      {"cylinder", [] { return MakeCylinder({.segments = kHuge}); }, "cylinder segments 2147483647 is above", false},
+      {"capsule", [] { return MakeCapsule({.segments = 8, .rings = kHuge}); }, "capsule rings 2147483647 is above", false},
+      {"torus", [] { return MakeTorus({.majorSegments = kHuge, .minorSegments = 8}); }, "torus major segments 2147483647 is above", false},
+      {"lathe", [] { return MakeLathe({.profile = kCup, .segments = kHuge}); }, "lathe segments 2147483647 is above", false},
+      {"long lathe", [&] { return MakeLathe({.profile = longProfile, .segments = 1024}); }, "vertices; using", false},
+      {"lathe of too many points", [&] { return MakeLathe({.profile = manyPoints, .segments = 8}); }, "lathe profile of 5000 points", true},
+      {"bevel", [] { return MakeExtrusion({.outline = kL, .bevel = 0.01f, .bevelSegments = kHuge}); }, "bevel segments 2147483647 is above", false},
+      {"outline", [&] { return MakeExtrusion({.outline = manyPoints}); }, "extrusion of 5000 outline points", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::LogCapture log;
+    const Mesh m = c.build();
+    EXPECT_TRUE(log.Contains(c.logged));
+    EXPECT_EQ(m.positions.empty(), c.empty);
+    EXPECT_LE(m.positions.size(), kMaxMeshVertices);
+  }
+}
+
 }  // namespace
 }  // namespace carvex
