@@ -3,6 +3,9 @@
 #include <charconv>
 #include <vector>
 
+#include "engine/core/log.h"
+#include "engine/serial/load_limits.h"
+
 namespace carvex {
 namespace {
 
@@ -117,6 +120,30 @@ std::string ParserComplaint(const std::string& what) {
   return bracket == std::string::npos ? what : what.substr(bracket + 2);
 }
 
+// Where the text first nests arrays and objects deeper than `limit`, or npos. Strings and
+// comments are skipped as the parser skips them; the text need not be valid.
+size_t NestingTooDeepAt(std::string_view t, int limit) {
+  int depth = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c == '"') {
+      for (++i; i < t.size() && t[i] != '"'; ++i)
+        if (t[i] == '\\') ++i;
+    } else if (c == '/' && i + 1 < t.size() && t[i + 1] == '/') {
+      while (i < t.size() && t[i] != '\n') ++i;
+    } else if (c == '/' && i + 1 < t.size() && t[i + 1] == '*') {
+      const size_t end = t.find("*/", i + 2);
+      if (end == std::string_view::npos) return std::string_view::npos;
+      i = end + 1;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 std::string EscapePointerToken(std::string_view token) {
@@ -140,6 +167,13 @@ std::string ChildPointer(std::string_view parent, std::string_view token) {
 }
 
 bool JsonSource::Parse(Json& out, SerialError& error) const {
+  // The parser itself does not recurse, but much of what reads a parsed document does.
+  if (size_t at = NestingTooDeepAt(text_, kMaxJsonDepth); at != std::string_view::npos) {
+    TextPosition p = PositionOfOffset(at);
+    error = SerialError{file_, {}, p.line, p.column,
+                        Str("arrays and objects nested more than ", kMaxJsonDepth, " deep")};
+    return false;
+  }
   try {
     out = Json::parse(text_, nullptr, true, true);
     return true;

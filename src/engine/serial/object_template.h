@@ -45,6 +45,10 @@ class ObjectTemplate {
   /// their components are never awakened.
   std::span<const SceneObject* const> Roots() const { return roots_; }
   const ComponentTypes& Types() const { return *types_; }
+  /// Levels of objects in the deepest root's tree (1 for a lone object).
+  int Height() const { return height_; }
+  /// Objects in all roots' trees.
+  size_t ObjectCount() const { return objectCount_; }
 
  private:
   friend class TemplateCache;
@@ -57,6 +61,8 @@ class ObjectTemplate {
   State state_ = State::Loading;
   bool isScene_ = false;
   std::string sceneName_;
+  int height_ = 0;
+  size_t objectCount_ = 0;
   std::unique_ptr<World> store_;  ///< holds the parsed objects; never stepped
   std::vector<const SceneObject*> roots_;
   SerialError error_;

@@ -1,8 +1,11 @@
 #include "engine/serial/template_builder.h"
 
+#include <algorithm>
+
 #include "engine/scene/world.h"
 #include "engine/serial/component_types.h"
 #include "engine/serial/json_source.h"
+#include "engine/serial/load_limits.h"
 #include "engine/serial/object_copier.h"
 #include "engine/serial/object_template.h"
 #include "engine/serial/value_codec.h"
@@ -44,7 +47,7 @@ bool TemplateBuilder::Build(const Json& doc, const std::string& defaultName) {
         if (!objects.is_array())
           return FailAt(pointer, "expected an array of root objects, got " + DescribeJson(objects));
         for (size_t i = 0; i < objects.size(); ++i) {
-          SceneObject* root = BuildNode(objects[i], nullptr, Str("/objects/", i), "Object");
+          SceneObject* root = BuildNode(objects[i], nullptr, Str("/objects/", i), "Object", 1);
           if (!root) return false;
           roots_.push_back(root);
         }
@@ -54,7 +57,7 @@ bool TemplateBuilder::Build(const Json& doc, const std::string& defaultName) {
       }
     }
   } else {
-    SceneObject* root = BuildNode(doc, nullptr, "", defaultName);
+    SceneObject* root = BuildNode(doc, nullptr, "", defaultName, 1);
     if (!root) return false;
     roots_.push_back(root);
   }
@@ -70,9 +73,24 @@ bool TemplateBuilder::Build(const Json& doc, const std::string& defaultName) {
   return true;
 }
 
+bool TemplateBuilder::Grow(int depth, int height, size_t objects, const std::string& pointer) {
+  const int reach = depth - 1 + height;
+  if (reach > kMaxObjectDepth) {
+    FailAt(pointer, Str("objects nested ", reach, " deep; at most ", kMaxObjectDepth, " levels are read"));
+    return false;
+  }
+  if (objects > kMaxTemplateObjects - objectCount_) {
+    FailAt(pointer, Str("more than ", kMaxTemplateObjects, " objects in one file, nested templates included"));
+    return false;
+  }
+  height_ = std::max(height_, reach);
+  objectCount_ += objects;
+  return true;
+}
+
 SceneObject* TemplateBuilder::BuildNode(const Json& node, SceneObject* parent,
                                         const std::string& pointer,
-                                        const std::string& defaultName) {
+                                        const std::string& defaultName, int depth) {
   if (!node.is_object()) {
     FailAt(pointer, "expected an object, got " + DescribeJson(node));
     return nullptr;
@@ -94,9 +112,11 @@ SceneObject* TemplateBuilder::BuildNode(const Json& node, SceneObject* parent,
       FailAt(at, Str("'", tmpl->get<std::string>(), "' is a scene, not an object template"));
       return nullptr;
     }
+    if (!Grow(depth, nested.Value()->Height(), nested.Value()->ObjectCount(), at)) return nullptr;
     ObjectCopier copier(types_);
     object = copier.CopyDormant(nested.Value()->Roots(), store_, parent).front();
   } else {
+    if (!Grow(depth, 1, 1, pointer)) return nullptr;
     object = &store_.CreateDormantObject(defaultName, parent);
   }
 
@@ -120,7 +140,7 @@ SceneObject* TemplateBuilder::BuildNode(const Json& node, SceneObject* parent,
         return nullptr;
       }
       for (size_t i = 0; i < value.size(); ++i)
-        if (!BuildNode(value[i], object, Str(at, "/", i), "Object")) return nullptr;
+        if (!BuildNode(value[i], object, Str(at, "/", i), "Object", depth + 1)) return nullptr;
     } else if (key == "overrides") {
       ctx_.SetPointer(at);
       if (tmpl == node.end()) {

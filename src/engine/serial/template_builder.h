@@ -47,6 +47,9 @@ class TemplateBuilder {
   bool IsScene() const { return isScene_; }
   const std::string& SceneName() const { return sceneName_; }
   const std::vector<SceneObject*>& Roots() const { return roots_; }
+  /// Levels of the deepest tree built (nested instances included) and the objects made.
+  int Height() const { return height_; }
+  size_t ObjectCount() const { return objectCount_; }
 
  private:
   struct PendingComponent {
@@ -63,8 +66,12 @@ class TemplateBuilder {
   enum class Member { Read, Failed, Unknown };
 
   bool FailAt(std::string pointer, std::string problem);
+  /// `depth` is the node's level: 1 for a root.
   SceneObject* BuildNode(const Json& node, SceneObject* parent, const std::string& pointer,
-                         const std::string& defaultName);
+                         const std::string& defaultName, int depth);
+  /// Counts `height` more levels below `depth - 1` and `objects` more objects; false (with the
+  /// error set at `pointer`) when that passes a limit.
+  bool Grow(int depth, int height, size_t objects, const std::string& pointer);
   bool AddComponent(SceneObject& object, const Json& json, const std::string& pointer);
   /// name, tag, layer, active, position, rotation, scale; the context's pointer is at `value`.
   Member ReadProperty(SceneObject& object, std::string_view key, const Json& value);
@@ -80,6 +87,8 @@ class TemplateBuilder {
   bool isScene_ = false;
   std::string sceneName_;
   std::vector<SceneObject*> roots_;
+  int height_ = 0;
+  size_t objectCount_ = 0;
   std::vector<PendingComponent> components_;
   std::vector<PendingOverrides> overrides_;
 };

@@ -5,8 +5,10 @@
 
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
+#include "engine/core/quote.h"
 #include "engine/scene/world.h"
 #include "engine/serial/json_source.h"
+#include "engine/serial/load_limits.h"
 #include "engine/serial/object_copier.h"
 #include "engine/serial/template_builder.h"
 
@@ -30,6 +32,9 @@ bool ReadFile(const std::string& path, std::string& text) {
   text = buffer.str();
   return !in.bad();
 }
+
+// How the error of a file whose nested template failed begins.
+constexpr std::string_view kNestedFailure = "template '";
 
 }  // namespace
 
@@ -99,6 +104,12 @@ SerialResult<TemplateCache::TemplatePtr> TemplateCache::LoadEntry(const std::str
     return SerialError{{}, {}, 0, 0, "template cycle: " + chain + assetPath};
   }
 
+  if (loading_.size() >= kMaxTemplateChain) {
+    // Each file of the chain names the next: reading on would only deepen the stack.
+    return SerialError{{}, {}, 0, 0,
+                       Str("templates nested more than ", kMaxTemplateChain, " deep: ", Quote(loading_.front()),
+                           " -> ... -> ", Quote(loading_.back()), " -> ", Quote(assetPath))};
+  }
   auto entry = std::make_shared<ObjectTemplate>(assetPath, types_);
   entries_[assetPath] = entry;
   loading_.push_back(assetPath);
@@ -124,6 +135,8 @@ SerialResult<TemplateCache::TemplatePtr> TemplateCache::LoadEntry(const std::str
       if (ok) {
         entry->isScene_ = builder.IsScene();
         entry->sceneName_ = builder.SceneName();
+        entry->height_ = builder.Height();
+        entry->objectCount_ = builder.ObjectCount();
         entry->roots_.assign(builder.Roots().begin(), builder.Roots().end());
       } else {
         error = builder.Error();
@@ -149,11 +162,13 @@ SerialResult<TemplateCache::TemplatePtr> TemplateCache::LoadNested(const std::st
   if (loaded) return loaded;
   const SerialError& inner = loaded.Error();
   std::string problem;
-  if (inner.file.empty()) problem = inner.problem;  // a cycle: names every file itself
+  if (inner.file.empty()) problem = inner.problem;  // a cycle or a chain: names its files itself
   else if (inner.line == 0 && inner.pointer.empty())
-    problem = Str("template '", assetPath, "': ", inner.problem);
+    problem = Str("template '", Quote(assetPath), "': ", inner.problem);
+  else if (inner.problem.starts_with(kNestedFailure))
+    problem = inner.problem;  // already names the innermost file that failed; a chain adds nothing
   else
-    problem = Str("template '", assetPath, "' failed to load: ", inner.ToString());
+    problem = Str(kNestedFailure, Quote(assetPath), "' failed to load: ", inner.ToString());
   return SerialError{{}, {}, 0, 0, std::move(problem)};
 }
 

@@ -6,15 +6,23 @@
 #include <limits>
 
 #include "engine/core/log.h"
+#include "engine/core/quote.h"
 
 namespace carvex {
 
 std::string DescribeJson(const Json& value) {
-  std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-  if (text.size() > 40) text = text.substr(0, 37) + "...";
+  // Arrays and objects are not printed whole: they can be huge or nested deep.
   if (value.is_array()) return "array of " + std::to_string(value.size());
-  if (value.is_object()) return "object " + text;
-  return std::string(value.type_name()) + " " + text;
+  if (value.is_object()) {
+    std::string out = "object {";
+    size_t shown = 0;
+    for (auto it = value.begin(); it != value.end() && shown < 3; ++it, ++shown)
+      out += (shown ? ", \"" : "\"") + Quote(it.key(), 24) + "\"";
+    if (value.size() > shown) out += shown ? ", ..." : "...";
+    return out + "}";
+  }
+  std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return std::string(value.type_name()) + " " + Quote(text, 40);
 }
 
 Json FloatToJson(float value) {
