@@ -35,6 +35,7 @@
 #include "game/progress/player_skin_date.h"
 #include "game/services/ad_manager.h"
 #include "game/ui/coin_form.h"
+#include "game/ui/loading_page.h"
 #include "game/ui/ui_combo_coin_item.h"
 #include "game/ui/ui_combo_txt_item.h"
 #include "game/ui/ui_extension.h"
@@ -123,7 +124,7 @@ void GameForm::OnInit(const std::any& userData) {
   carvex::TimerSystem::Of(GetWorld()).After(kLoadingPageCloseDelay, [] {
     carvex::Log::Info("guanbi LoadingPage");
     Kestrel::UI::UGuiForm* page = UIExtension::GetUIForm(GameEntry::UI(), kLoadingPage, "Popup");
-    if (page) page->Close(true);
+    if (page && page->GetObject().GetComponent<Kestrel::UI::Common::LoadingPage>()) page->Close(true);
   });
 }
 
