@@ -102,6 +102,7 @@ void FlightWorld::Read(const carvex::World& world, float fixedStep, float fromZ,
       finishZ = std::fmin(finishZ, table->GetTransform().Position().z);
     }
     const float reach = std::fabs(s.box.half.x) + std::fabs(s.box.half.y) + std::fabs(s.box.half.z);
+    s.reach = reach;
     if (s.box.center.z + reach < fromZ || s.box.center.z - reach > toZ) continue;
     s.id = static_cast<uint32_t>(surfaces.size());
     if (s.kind == SurfaceKind::Target) {
@@ -114,7 +115,14 @@ void FlightWorld::Read(const carvex::World& world, float fixedStep, float fromZ,
       if (index == seen.size()) {
         seen.push_back(r);
         const carvex::Transform& t = r->GetObject().GetTransform();
-        rotators.push_back({t.Position(), t.Rotation(), carvex::Euler(r->RotatorVector3Speed * fixedStep)});
+        Rotator turning{t.Position(), t.Rotation(), carvex::Euler(r->RotatorVector3Speed * fixedStep), {}};
+        turning.after.reserve(kTurnSteps);
+        Quat q = turning.rotation;
+        for (int n = 0; n < kTurnSteps; ++n) {
+          turning.after.push_back(glm::mat3_cast(q));
+          q = q * turning.perStep;
+        }
+        rotators.push_back(std::move(turning));
       }
       const Rotator& rot = rotators[index];
       const Quat back = glm::inverse(rot.rotation);
@@ -175,6 +183,17 @@ bool FlightWorld::SpotsTurn() const {
   for (const Surface& s : surfaces)
     if (s.rotator >= 0 && (s.kind == SurfaceKind::SafeSpot || s.kind == SurfaceKind::Finish)) return true;
   return false;
+}
+
+const Box& FlightWorld::BoxAt(const Surface& s, int steps, Box& scratch) const {
+  if (s.rotator < 0 || steps <= 0) return s.box;
+  const Rotator& r = rotators[static_cast<size_t>(s.rotator)];
+  if (steps >= kTurnSteps) return scratch = BoxAt(s, steps);
+  const carvex::Mat3& turn = r.after[static_cast<size_t>(steps)];
+  scratch.center = r.position + turn * s.localCenter;
+  scratch.axes = turn * s.localAxes;
+  scratch.half = s.box.half;
+  return scratch;
 }
 
 Box FlightWorld::BoxAt(const Surface& s, int steps) const {

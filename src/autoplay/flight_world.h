@@ -39,6 +39,7 @@ enum class SurfaceKind : uint8_t { Target, SafeSpot, Finish, Ground };
 struct Surface {
   SurfaceKind kind = SurfaceKind::SafeSpot;
   Box box;                 ///< the pose when the world was read
+  float reach = 0.0f;      ///< a bound of the box's reach from its centre (sum of half edges)
   uint32_t id = 0;         ///< stable while the level lasts (the collider's identity)
   bool comboFirst = false; ///< a target marked as the first of a perfect combo
   bool comboLast = false;  ///< a target marked as the last of a perfect combo
@@ -54,7 +55,12 @@ struct Rotator {
   carvex::Vec3 position{0.0f};
   carvex::Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
   carvex::Quat perStep{1.0f, 0.0f, 0.0f, 0.0f};  ///< the turn applied about its own axes
+  /// Its world rotation after n steps, for the steps a plan looks ahead (kTurnSteps).
+  std::vector<carvex::Mat3> after;
 };
+
+/// Physics steps for which the poses of turning surfaces are worked out in advance.
+constexpr int kTurnSteps = 400;
 
 class FlightWorld {
  public:
@@ -75,6 +81,8 @@ class FlightWorld {
 
   /// The box of surface `s` after `steps` physics steps from when the world was read.
   Box BoxAt(const Surface& s, int steps) const;
+  /// The same, without a copy for surfaces that stand still (`scratch` holds a turning one).
+  const Box& BoxAt(const Surface& s, int steps, Box& scratch) const;
   /// Indices of the surfaces a knife whose root is at depth `z` may touch, in reading order
   /// (long ones such as the death ground are in every answer).
   const std::vector<uint16_t>& Near(float z) const;

@@ -43,8 +43,8 @@ bool BoxOf(const carvex::SceneObject& root, Vec3& center, Quat& rotation, Vec3& 
   return true;
 }
 
-bool Near(const Box& b, const Vec3& p) {
-  const float reach = std::fabs(b.half.x) + std::fabs(b.half.y) + std::fabs(b.half.z) + kKnifeReach;
+bool Near(const Box& b, float boxReach, const Vec3& p) {
+  const float reach = boxReach + kKnifeReach;
   const Vec3 d = glm::abs(b.center - p);
   return d.x <= reach && d.y <= reach && d.z <= reach;
 }
@@ -99,9 +99,11 @@ Box KnifeFlight::HandleBox(const Vec3& position, const Quat& rotation) const {
 void KnifeFlight::Settle(FlightState& s) const {
   const Box blade = BladeBox(s.position, s.rotation);
   const Box handle = HandleBox(s.position, s.rotation);
+  Box scratch;
   for (uint16_t i : world_.Near(s.position.z)) {
-    const Box box = world_.BoxAt(world_.surfaces[i], s.steps);
-    if (!Near(box, s.position)) continue;
+    const Surface& surface = world_.surfaces[i];
+    const Box& box = world_.BoxAt(surface, s.steps, scratch);
+    if (!Near(box, surface.reach, s.position)) continue;
     s.bladeTouching[i] = Overlap(blade, box);
     s.handleTouching[i] = Overlap(handle, box);
   }
@@ -179,11 +181,12 @@ void KnifeFlight::Contacts(FlightState& s) const {
   bool stop = false, bounce = false;
   const std::vector<uint16_t>& near = world_.Near(s.position.z);
   // The blade's new contacts first, then the handle's, each in the order the level was read.
+  Box scratch;
   for (uint16_t i : near) {
     if (s.cut[i]) continue;
     const Surface& surface = world_.surfaces[i];
-    const Box box = world_.BoxAt(surface, s.steps);
-    const bool now = Near(box, s.position) && Overlap(blade, box);
+    const Box& box = world_.BoxAt(surface, s.steps, scratch);
+    const bool now = Near(box, surface.reach, s.position) && Overlap(blade, box);
     const bool began = now && !s.bladeTouching[i];
     s.bladeTouching[i] = now;
     if (!began) continue;
@@ -215,8 +218,8 @@ void KnifeFlight::Contacts(FlightState& s) const {
   for (uint16_t i : near) {
     if (s.cut[i]) continue;
     const Surface& surface = world_.surfaces[i];
-    const Box box = world_.BoxAt(surface, s.steps);
-    const bool now = Near(box, s.position) && Overlap(handle, box);
+    const Box& box = world_.BoxAt(surface, s.steps, scratch);
+    const bool now = Near(box, surface.reach, s.position) && Overlap(handle, box);
     const bool began = now && !s.handleTouching[i];
     s.handleTouching[i] = now;
     if (began && surface.kind != SurfaceKind::Ground) bounce = true;

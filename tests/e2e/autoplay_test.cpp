@@ -62,7 +62,7 @@ TEST(Autoplay, TheBotsFlightFollowsTheKnife) {
 }
 
 /// The hand-made levels ("LevelMapInfo" rows).
-constexpr int kLevelCount = 10;
+constexpr int kLevelCount = 30;
 
 class BotWinsTheLevel : public ::testing::TestWithParam<int> {};
 

@@ -181,7 +181,7 @@ TEST(CommittedTables, BinaryFormIsExactlyTheCompiledTextForm) {
 }
 
 // The level builder's list of table templates has this many entries.
-constexpr int kTableTemplateCount = 6;
+constexpr int kTableTemplateCount = 12;
 
 TEST(CommittedTables, ContentFitsTheGame) {
   const auto levels = LoadCommitted("LevelMapInfo");

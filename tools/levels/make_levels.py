@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Writes Assets/Project/DataTables/LevelMapInfo.txt: the thirty hand-made levels.
+
+Each level names its tables (indices into MapMgr's TableEachList in Main.scene) and the gap left
+between one table and the next; the depths follow from them: a table spans 18.5 m and ends at its
+depth, the first one starts that gap after the start platform (which ends at z 1), the finish
+table's stretch starts that gap after the last table. The first three levels teach, one table kind
+each with no gap at all; later ones add tables, wider gaps, turning tops and targets.
+Run `ninja tables` (or cmake --build --preset debug --target tables) afterwards.
+
+    tools/levels/make_levels.py [repository root]
+"""
+import os
+import sys
+
+# Indices into TableEachList.
+FRUIT, GAPS, STEPS, SPIN, COMBO, WIDE, PLANK, TURN, HOLE, SHELF, BENCH, CRATES = range(12)
+TABLE_LENGTH = 18.5
+PLATFORM_END = 1.0
+
+LEVELS = [
+    ("切水果", [FRUIT], 0.0),
+    ("独木桥", [PLANK], 0.0),
+    ("箱子台阶", [CRATES], 0.0),
+    ("完美连击", [COMBO, FRUIT], 1.5),
+    ("桌上的洞", [HOLE, STEPS], 1.5),
+    ("小心缝隙", [GAPS, BENCH], 1.5),
+    ("高架子", [SHELF, SPIN], 1.6),
+    ("转起来", [TURN, COMBO], 1.6),
+    ("长桌", [WIDE, PLANK, CRATES], 1.7),
+    ("步步惊心", [GAPS, SPIN, HOLE], 1.8),
+    ("上上下下", [STEPS, SHELF, COMBO], 1.9),
+    ("低处的板凳", [BENCH, TURN, FRUIT], 2.0),
+    ("风车", [CRATES, WIDE, SPIN], 2.0),
+    ("连环洞", [HOLE, GAPS, SHELF], 2.1),
+    ("转盘连击", [COMBO, TURN, BENCH, PLANK], 2.1),
+    ("高低错落", [SPIN, CRATES, HOLE, STEPS], 2.2),
+    ("大跨步", [SHELF, WIDE, TURN, GAPS], 2.2),
+    ("独木与风车", [PLANK, BENCH, SPIN, COMBO], 2.3),
+    ("转个不停", [TURN, HOLE, CRATES, WIDE], 2.3),
+    ("二十关", [GAPS, SHELF, TURN, SPIN, BENCH], 2.4),
+    ("长长的路", [WIDE, COMBO, HOLE, TURN, STEPS], 2.4),
+    ("箱子与架子", [CRATES, SPIN, SHELF, BENCH, GAPS], 2.5),
+    ("旋转木马", [TURN, WIDE, SPIN, HOLE, SHELF], 2.5),
+    ("六张桌子", [BENCH, GAPS, TURN, CRATES, SPIN, COMBO], 2.6),
+    ("悬空", [HOLE, SHELF, WIDE, TURN, SPIN], 2.6),
+    ("大风车", [SPIN, TURN, BENCH, WIDE, SHELF, GAPS], 2.7),
+    ("迷宫", [TURN, HOLE, SPIN, CRATES, WIDE, SHELF], 2.7),
+    ("高手之路", [SHELF, SPIN, TURN, GAPS, BENCH, HOLE], 2.8),
+    ("七张桌子", [WIDE, TURN, SHELF, SPIN, HOLE, CRATES, TURN], 2.9),
+    ("终极挑战", [TURN, SPIN, SHELF, WIDE, TURN, HOLE, BENCH, SPIN], 3.0),
+]
+
+
+def fmt(v):
+    return f"{v:g}"
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
+    lines = [
+        "#\t关卡布局表 LevelMapInfo",
+        "#\tId\tName\tLevelTablesArray\tLevelDisArray",
+        "#\tint\tstring\tint[]\tfloat[]",
+        "#\t关卡编号\t备注\t桌子模板序号（从0起）\t每张桌子的深度Z，最后一项为终点桌",
+        "#\tWritten by tools/levels/make_levels.py.",
+    ]
+    for number, (name, tables, gap) in enumerate(LEVELS, start=1):
+        depths = []
+        start = PLATFORM_END + gap
+        for _ in tables + [None]:  # the finish table comes last
+            depths.append(round(start + TABLE_LENGTH, 2))
+            start = depths[-1] + gap
+        lines.append(f"{number}\t第{number}关 {name}\t{','.join(map(str, tables))}\t{','.join(map(fmt, depths))}")
+    path = os.path.join(root, "Assets/Project/DataTables/LevelMapInfo.txt")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()
