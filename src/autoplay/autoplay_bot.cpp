@@ -41,7 +41,7 @@ struct FormButtons {
   std::string_view handlers[2];
 };
 constexpr FormButtons kResultForms[] = {
-    {"Game/WinForm", {"BtnAddCoin", "BtnGetCoin", "BtnNext", "BtnContinue"}, {"ClickAddCoin", "ClickReStart"}},
+    {"Game/WinForm", {"BtnPlain", "BtnAddCoin", "BtnNext", "BtnContinue"}, {"ClickAddCoin", "ClickReStart"}},
     {"Game/LoseForm", {"BtnReStart", "BtnRestart", "BtnRetry", "BtnAgain"}, {"ClickReStart", {}}},
 };
 
