@@ -1,8 +1,10 @@
 #pragma once
 // PlayerSkinDate: the player's knife skins, each with its price, how it unlocks, whether it is
-// still locked, and which one is equipped. Built once from the "PlayerSkinInfo" table on the
-// first run, then kept in the settings store under "PlayerSkinData"; every change is stored at
-// once. A stored collection is used as saved: later table changes do not reach it.
+// still locked, and which one is equipped. Kept in the settings store under "PlayerSkinData";
+// every change is stored at once. Each start rebuilds the list from the "PlayerSkinInfo" table
+// (new skins and changed prices reach every player), keeping what the player owns: unlocked skins
+// stay unlocked, and the equipped one stays equipped. A table that failed to load never replaces
+// the stored collection.
 
 #include <optional>
 #include <string>
@@ -88,8 +90,9 @@ class PlayerSkinDate : public Singleton<PlayerSkinDate> {
   /// True once InitData has loaded or built the collection.
   bool HasSkinData() const { return hasSkinData; }
 
-  /// Loads the stored collection; on the first run builds it from the "PlayerSkinInfo" table of
-  /// GameEntry, equips skin 1 and stores it.
+  /// Builds the collection from the "PlayerSkinInfo" table of GameEntry and the stored one (see
+  /// above); on the first run equips skin 1. Stores it when that changed anything. Without a
+  /// table that has rows, the stored collection is used as saved (or an empty one, not stored).
   void InitData();
 
   /// The skin list itself (not a copy); references into it last until it is replaced.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -14,6 +15,7 @@
 #include "game/level/dr_player_skin_info.h"
 #include "game/progress/player_skin_date.h"
 #include "progress_world.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -52,7 +54,7 @@ TEST(PlayerSkinDate, TheFirstRunBuildsTheCollectionFromTheTable) {
   EXPECT_EQ(skins.GetSkinEquippedData(), &skins.GetSkinData()[0]);
 }
 
-TEST(PlayerSkinDate, UnlockAndEquipAreStoredAndAStoredCollectionIgnoresNewTableRows) {
+TEST(PlayerSkinDate, UnlockAndEquipAreStoredAndTheNextStartTakesNewTableRows) {
   TempDataDir dir;
   {
     ProgressWorld w;
@@ -65,16 +67,73 @@ TEST(PlayerSkinDate, UnlockAndEquipAreStoredAndAStoredCollectionIgnoresNewTableR
     EXPECT_EQ(w.Stored("PlayerSkinData"), Collection({kSkin1, kSkin2Open, kSkin3}, 3));
     EXPECT_EQ(skins.GetSkinEquippedData(), &skins.GetSkinData()[2]);
   }
-  // The next start has a fourth skin in the table; the stored collection is used as saved.
+  // The next start has a fourth skin in the table and skin 2 costs more: the list follows the
+  // table and keeps what the player owns (skin 2 bought, skin 3 equipped).
   ProgressWorld w;
-  w.Table<Kestrel::DRPlayerSkinInfo>(std::string(kThreeSkins) + "4\tknife_4\t0\t1\t900\n");
+  w.Table<Kestrel::DRPlayerSkinInfo>(
+      "1\tknife_1\t0\t0\t0\n2\tknife_2\t0\t1\t800\n3\tknife_3\t7\t2\t0\n4\tknife_4\t0\t1\t900\n");
   PlayerSkinDate& skins = PlayerSkinDate::Instance();
   skins.InitData();
-  EXPECT_EQ(skins.GetSkinData().size(), 3u);
+  ASSERT_EQ(skins.GetSkinData().size(), 4u);
   EXPECT_FALSE(skins.GetSkinData()[1].IsLock());
+  EXPECT_EQ(skins.GetSkinData()[1].CoinPay(), 800);
+  EXPECT_TRUE(skins.GetSkinData()[3].IsLock());
   ASSERT_NE(skins.GetSkinEquippedData(), nullptr);
   EXPECT_EQ(skins.GetSkinEquippedData()->ID(), 3);
-  EXPECT_EQ(w.Stored("PlayerSkinData"), Collection({kSkin1, kSkin2Open, kSkin3}, 3));
+  constexpr const char* kSkin2Dearer =
+      R"({"ID":2,"ProgressNum":0,"CoinPay":800,"PictureStr":"knife_2","IsLock":false,"LockType":1})";
+  constexpr const char* kSkin4 =
+      R"({"ID":4,"ProgressNum":0,"CoinPay":900,"PictureStr":"knife_4","IsLock":true,"LockType":1})";
+  EXPECT_EQ(w.Stored("PlayerSkinData"), Collection({kSkin1, kSkin2Dearer, kSkin3, kSkin4}, 3));
+}
+
+// A truncated "PlayerSkinInfo.bytes" once made the first run store an empty skin list, and every
+// later run kept it empty. A table that fails to load never overwrites the saved skins.
+TEST(PlayerSkinDate, ATableThatFailsToLoadNeverReplacesTheStoredSkins) {
+  // The shipped form of the three-skin table, cut off inside its last record.
+  std::vector<std::uint8_t> bytes;
+  {
+    ProgressWorld w;
+    w.Table<Kestrel::DRPlayerSkinInfo>(kThreeSkins);
+    ASSERT_TRUE(w.tables->GetDataTable<Kestrel::DRPlayerSkinInfo>()->WriteBinary(bytes));
+  }
+  bytes.resize(bytes.size() - 3);
+  auto truncatedTable = [&](ProgressWorld& w) {
+    carvex::testing::LogCapture quiet;
+    EXPECT_FALSE(w.tables->CreateDataTable<Kestrel::DRPlayerSkinInfo>()->ParseBinary(bytes));
+  };
+
+  TempDataDir dir;
+  {
+    ProgressWorld w;  // first run, damaged table: nothing is stored
+    truncatedTable(w);
+    PlayerSkinDate::Instance().InitData();
+    EXPECT_TRUE(PlayerSkinDate::Instance().GetSkinData().empty());
+    EXPECT_FALSE(w.setting->Has("PlayerSkinData"));
+  }
+  {
+    ProgressWorld w;  // the good table: the full collection
+    w.Table<Kestrel::DRPlayerSkinInfo>(kThreeSkins);
+    PlayerSkinDate::Instance().InitData();
+    EXPECT_EQ(w.Stored("PlayerSkinData"), Collection({kSkin1, kSkin2Locked, kSkin3}, 1));
+    PlayerSkinDate::Instance().GetSkinData()[1].SetLock(false);
+    PlayerSkinDate::Instance().SetSkinEquippedID(2);
+  }
+  const std::string owned = Collection({kSkin1, kSkin2Open, kSkin3}, 2);
+  {
+    ProgressWorld w;  // damaged again: the stored skins are used as saved, and kept
+    truncatedTable(w);
+    PlayerSkinDate::Instance().InitData();
+    EXPECT_EQ(PlayerSkinDate::Instance().GetSkinData().size(), 3u);
+    ASSERT_NE(PlayerSkinDate::Instance().GetSkinEquippedData(), nullptr);
+    EXPECT_EQ(PlayerSkinDate::Instance().GetSkinEquippedData()->ID(), 2);
+    EXPECT_EQ(w.Stored("PlayerSkinData"), owned);
+  }
+  // A table that loads but lost rows (cut at a record boundary) drops no skin the player owns.
+  ProgressWorld w;
+  w.Table<Kestrel::DRPlayerSkinInfo>("1\tknife_1\t0\t0\t0\n");
+  PlayerSkinDate::Instance().InitData();
+  EXPECT_EQ(w.Stored("PlayerSkinData"), Collection({kSkin1, kSkin2Open}, 2));
 }
 
 TEST(PlayerSkinDate, EquippedLookupTakesTheFirstSkinWithTheIdOrNone) {
@@ -101,7 +160,7 @@ TEST(PlayerSkinDate, EquippedLookupTakesTheFirstSkinWithTheIdOrNone) {
 TEST(PlayerSkinDate, StoredSkinsMissingMembersReadAsZero) {
   TempDataDir dir;
   ProgressWorld w;
-  w.Table<Kestrel::DRPlayerSkinInfo>(kThreeSkins);
+  // No table, so the stored collection is used as saved.
   w.setting->SetString("PlayerSkinData", R"({"skinequippedid":2,"SkinItemDateList":[{"ID":2,"Extra":1}]})");
   PlayerSkinDate& skins = PlayerSkinDate::Instance();
   skins.InitData();
