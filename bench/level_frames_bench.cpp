@@ -7,7 +7,8 @@
 // slowest frame's ratio to the median. Frames are stepped by a
 // fixed 1/60 s, so every run plays the same level the same way.
 //   level_frames_bench [--benchmark_...]   (CARVEX_BENCH_LEVEL picks the level, default 1;
-//   CARVEX_FRAME_TIMES=FILE writes every frame's time, one per line)
+//   CARVEX_FRAME_TIMES=FILE writes every frame's wall and processor time, one frame per line;
+//   CARVEX_BENCH_TRACE=FILE writes the game's trace, to find what happened in a slow frame)
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -25,6 +26,7 @@
 #include "autoplay/autoplay_bot.h"
 #include "autoplay/level_tally.h"
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
 #include "engine/host/desktop_host.h"
 #include "engine/platform/sdl/sdl_shell.h"
 #include "engine/render/gl/font_text_measurer.h"
@@ -83,6 +85,8 @@ void RenderedLevel(benchmark::State& state) {
     options.hostBridge = &host;
     App app(std::move(options));
     World& world = app.GetWorld();
+    if (const char* trace = std::getenv("CARVEX_BENCH_TRACE"); trace && Trace::OpenFile(trace))
+      Trace::SetClock([&world] { return world.GetTime().FrameCount(); }, [&world] { return world.GetTime().Now(); });
     if (!app.Boot()) {
       state.SkipWithError("boot failed");
       return;
@@ -123,6 +127,7 @@ void RenderedLevel(benchmark::State& state) {
       }
     }
     world.SetInputSource(nullptr);
+    Trace::Close();
     if (const char* out = std::getenv("CARVEX_FRAME_TIMES")) {
       std::ofstream file(out);
       for (size_t i = 0; i < all.size(); ++i) file << i + 1 << ' ' << all[i] << ' ' << allCpu[i] << '\n';

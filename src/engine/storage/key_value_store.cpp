@@ -24,8 +24,9 @@ constexpr int kWriteBusyTimeoutMs = 50;
 constexpr auto kBusyRetryDelay = std::chrono::milliseconds(100);
 // A write that failed for another reason (full disk, I/O error) is tried again after this.
 constexpr auto kFailureRetryDelay = std::chrono::milliseconds(1000);
-// At shutdown the writer keeps trying a locked file for this long before it gives up.
-constexpr auto kShutdownPatience = std::chrono::milliseconds(1500);
+// At shutdown the writer keeps trying a locked file for this long before it gives up: the lock's
+// holder may keep it for minutes, and a quitting game must not hang on it.
+constexpr auto kShutdownPatience = std::chrono::milliseconds(300);
 // Waking a sleeping thread costs the waker a system call and tens of microseconds on a busy core, so
 // a set never wakes the writer: the writer looks for changes on its own, every few milliseconds for
 // a while after a commit (the sets of a win come in a burst), then every 100 ms. A flush wakes it.
@@ -519,7 +520,7 @@ struct KeyValueStore::Impl {
         retryAt = std::chrono::steady_clock::now() + (busy ? kBusyRetryDelay : kFailureRetryDelay);
         if (!reported) {
           reported = true;
-          Log::Warning(Str("storage: cannot write to ", path, " (", error, busy ? ", locked by another process" : "",
+          Log::Warning(Str("storage: cannot write to ", path, " (", error, busy ? ": another process holds it" : "",
                            "); changes are kept in memory and will not be kept if the game ends before it can write"));
         }
         if (stop && (!busy || std::chrono::steady_clock::now() >= giveUpAt)) {

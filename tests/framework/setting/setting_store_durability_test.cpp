@@ -213,7 +213,7 @@ TEST_F(SettingStoreDurabilityTest, ALockHeldByAnotherProcessNeverHoldsUpTheCalle
     EXPECT_EQ(store.GetString("UserData"), Record(30));
     // Before, every write waited 2 s for the lock; now the caller's whole run takes a fraction of one.
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
-    EXPECT_EQ(cap.Count("locked by another process"), 1);
+    EXPECT_EQ(cap.Count("another process holds it"), 1);
 
     ASSERT_EQ(write(release[1], &byte, 1), 1);
     int status = 0;
