@@ -13,6 +13,76 @@
 namespace carvex {
 namespace {
 
+// SDL_mixer and its decoders (FLAC, Ogg, MP3, MIDI through FluidSynth and its sound servers) are
+// some twenty libraries. Only a run that opens a sound device needs them, so the library is loaded
+// when the device opens rather than linked: headless runs never load it.
+#define CARVEX_MIXER_FUNCTIONS(X) \
+  X(Mix_AllocateChannels) \
+  X(Mix_CloseAudio) \
+  X(Mix_FadeInChannel) \
+  X(Mix_FadeInMusic) \
+  X(Mix_FadeOutChannel) \
+  X(Mix_FadeOutMusic) \
+  X(Mix_FadingChannel) \
+  X(Mix_FadingMusic) \
+  X(Mix_FreeChunk) \
+  X(Mix_FreeMusic) \
+  X(Mix_HaltChannel) \
+  X(Mix_HaltMusic) \
+  X(Mix_Init) \
+  X(Mix_LoadMUS) \
+  X(Mix_LoadWAV) \
+  X(Mix_MusicDuration) \
+  X(Mix_OpenAudio) \
+  X(Mix_Pause) \
+  X(Mix_PauseMusic) \
+  X(Mix_PlayChannel) \
+  X(Mix_PlayMusic) \
+  X(Mix_Playing) \
+  X(Mix_PlayingMusic) \
+  X(Mix_QuerySpec) \
+  X(Mix_Quit) \
+  X(Mix_Resume) \
+  X(Mix_ResumeMusic) \
+  X(Mix_Volume) \
+  X(Mix_VolumeMusic) \
+
+
+struct MixerApi {
+#define CARVEX_MIXER_POINTER(name) decltype(&::name) p_##name = nullptr;
+  CARVEX_MIXER_FUNCTIONS(CARVEX_MIXER_POINTER)
+#undef CARVEX_MIXER_POINTER
+};
+
+MixerApi g_mixer;
+
+// Loads the library once; false (with the loader's reason in `error`) when it or a function is
+// missing. Every call below happens on an open device, so after a successful load.
+bool LoadMixer(std::string& error) {
+  static void* library = nullptr;
+  static bool loaded = false;
+  if (loaded) return true;
+  if (!library) library = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
+  if (!library) {
+    error = SDL_GetError();
+    return false;
+  }
+  bool complete = true;
+#define CARVEX_MIXER_LOAD(name)                                                        \
+  g_mixer.p_##name = reinterpret_cast<decltype(&::name)>(SDL_LoadFunction(library, #name)); \
+  complete = complete && g_mixer.p_##name;
+  CARVEX_MIXER_FUNCTIONS(CARVEX_MIXER_LOAD)
+#undef CARVEX_MIXER_LOAD
+  if (!complete) {
+    error = SDL_GetError();
+    return false;
+  }
+  loaded = true;
+  return true;
+}
+
+#define MIX(name) (g_mixer.p_##name)
+
 int ToMixVolume(float volume) {
   if (!(volume > 0.0f)) return 0;  // NaN and negatives
   if (volume >= 1.0f) return MIX_MAX_VOLUME;
@@ -67,8 +137,8 @@ struct SdlAudioDevice::Impl {
     return channel >= 0 && channel < static_cast<int>(channels.size());
   }
   void FreeClip(Clip& c) {
-    if (c.chunk) Mix_FreeChunk(c.chunk);  // halts the channels playing it
-    if (c.music) Mix_FreeMusic(c.music);  // never fading here: callers halt the music first
+    if (c.chunk) MIX(Mix_FreeChunk)(c.chunk);  // halts the channels playing it
+    if (c.music) MIX(Mix_FreeMusic)(c.music);  // never fading here: callers halt the music first
     c.chunk = nullptr;
     c.music = nullptr;
   }
@@ -78,8 +148,8 @@ struct SdlAudioDevice::Impl {
     return static_cast<float>(std::clamp(t, 0.0, 1.0));
   }
   float MusicVolumeNow() const {
-    if (!Mix_PlayingMusic()) return 0.0f;
-    switch (Mix_FadingMusic()) {
+    if (!MIX(Mix_PlayingMusic)()) return 0.0f;
+    switch (MIX(Mix_FadingMusic)()) {
       case MIX_FADING_IN: return music.volume * MusicFadeProgress();
       // SDL_mixer fades out at the slope of a full fade, from wherever the volume was.
       case MIX_FADING_OUT:
@@ -92,11 +162,15 @@ struct SdlAudioDevice::Impl {
 // Opens SDL's audio subsystem and the mixer on whatever driver SDL picks now; on failure leaves
 // the subsystem closed and puts the reason in `error`.
 static bool TryOpen(const SdlAudioOptions& o, std::string& error) {
+  if (!LoadMixer(error)) {
+    error = "no SDL2_mixer library: " + error;
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = SDL_GetError();
     return false;
   }
-  if (Mix_OpenAudio(o.frequency, AUDIO_S16SYS, o.outputChannels, o.bufferFrames) != 0) {
+  if (MIX(Mix_OpenAudio)(o.frequency, AUDIO_S16SYS, o.outputChannels, o.bufferFrames) != 0) {
     error = Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
@@ -113,11 +187,11 @@ SdlAudioDevice::SdlAudioDevice(SdlAudioOptions options) : impl_(std::make_unique
 SdlAudioDevice::~SdlAudioDevice() {
   Impl& d = *impl_;
   if (!d.open) return;
-  Mix_HaltChannel(-1);
-  Mix_HaltMusic();
+  MIX(Mix_HaltChannel)(-1);
+  MIX(Mix_HaltMusic)();
   for (Impl::Clip& c : d.clips) d.FreeClip(c);
-  Mix_CloseAudio();
-  Mix_Quit();
+  MIX(Mix_CloseAudio)();
+  MIX(Mix_Quit)();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -135,15 +209,15 @@ bool SdlAudioDevice::Open() {
       return false;
     }
   }
-  if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
+  if ((MIX(Mix_Init)(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
     Log::Warning(Str("[audio] no OGG decoder: music will not load (", Mix_GetError(), ")"));
   Uint16 format = 0;
-  Mix_QuerySpec(&d.frequency, &format, &d.outputChannels);
+  MIX(Mix_QuerySpec)(&d.frequency, &format, &d.outputChannels);
   d.bytesPerFrame = d.outputChannels * int(SDL_AUDIO_BITSIZE(format) / 8);
   d.open = true;
-  Mix_AllocateChannels(static_cast<int>(d.channels.size()));
+  MIX(Mix_AllocateChannels)(static_cast<int>(d.channels.size()));
   for (size_t i = 0; i < d.channels.size(); ++i)
-    Mix_Volume(static_cast<int>(i), ToMixVolume(d.channels[i].volume));
+    MIX(Mix_Volume)(static_cast<int>(i), ToMixVolume(d.channels[i].volume));
   return true;
 }
 
@@ -165,12 +239,12 @@ AudioClipId SdlAudioDevice::LoadClip(std::string_view assetPath, AudioClipKind k
   clip.kind = kind;
   clip.path = std::string(assetPath);
   if (kind == AudioClipKind::Sound) {
-    clip.chunk = Mix_LoadWAV(file.c_str());
+    clip.chunk = MIX(Mix_LoadWAV)(file.c_str());
     if (clip.chunk && d.bytesPerFrame > 0 && d.frequency > 0)
       clip.length = float(double(clip.chunk->alen) / d.bytesPerFrame / d.frequency);
   } else {
-    clip.music = Mix_LoadMUS(file.c_str());
-    if (clip.music) clip.length = static_cast<float>(std::max(0.0, Mix_MusicDuration(clip.music)));
+    clip.music = MIX(Mix_LoadMUS)(file.c_str());
+    if (clip.music) clip.length = static_cast<float>(std::max(0.0, MIX(Mix_MusicDuration)(clip.music)));
   }
   if (!clip.chunk && !clip.music) {
     Log::Warning(Str("[audio] cannot load '", assetPath, "': ", Mix_GetError()));
@@ -187,7 +261,7 @@ void SdlAudioDevice::UnloadClip(AudioClipId id) {
   for (Impl::Channel& c : d.channels)
     if (c.clip == id) c.clip = 0;
   if (clip->music && d.music.clip == id) {
-    Mix_HaltMusic();  // Mix_FreeMusic would wait for a running fade-out
+    MIX(Mix_HaltMusic)();  // Mix_FreeMusic would wait for a running fade-out
     d.music.clip = 0;
   }
   d.FreeClip(*clip);
@@ -204,9 +278,9 @@ int SdlAudioDevice::SetChannelCount(int count) {
   const size_t before = d.channels.size();
   d.channels.resize(static_cast<size_t>(count));
   if (d.open) {
-    Mix_AllocateChannels(count);
+    MIX(Mix_AllocateChannels)(count);
     for (size_t i = before; i < d.channels.size(); ++i)
-      Mix_Volume(static_cast<int>(i), ToMixVolume(d.channels[i].volume));
+      MIX(Mix_Volume)(static_cast<int>(i), ToMixVolume(d.channels[i].volume));
   }
   return count;
 }
@@ -231,26 +305,26 @@ bool SdlAudioDevice::Play(int channel, AudioClipId id, const AudioPlayOptions& o
   const int fadeMs = ToMs(options.fadeInSeconds);
   if (musicChannel) {
     // Halt first: starting music while the old one fades out would block until that fade ends.
-    Mix_HaltMusic();
-    Mix_VolumeMusic(ToMixVolume(volume));
+    MIX(Mix_HaltMusic)();
+    MIX(Mix_VolumeMusic)(ToMixVolume(volume));
     const int loops = options.loop ? -1 : 1;
-    const int result = fadeMs > 0 ? Mix_FadeInMusic(clip->music, loops, fadeMs)
-                                  : Mix_PlayMusic(clip->music, loops);
+    const int result = fadeMs > 0 ? MIX(Mix_FadeInMusic)(clip->music, loops, fadeMs)
+                                  : MIX(Mix_PlayMusic)(clip->music, loops);
     if (result != 0) {
       Log::Warning(Str("[audio] cannot play music '", clip->path, "': ", Mix_GetError()));
       d.music.clip = 0;
       return false;
     }
     d.music = Impl::Music{id, volume, SDL_GetTicks64(), fadeMs, 0.0f};
-    if (d.paused) Mix_PauseMusic();
+    if (d.paused) MIX(Mix_PauseMusic)();
     return true;
   }
   Impl::Channel& ch = d.channels[static_cast<size_t>(channel)];
-  Mix_HaltChannel(channel);  // ends any fade, restoring the channel's volume
-  Mix_Volume(channel, ToMixVolume(volume));
+  MIX(Mix_HaltChannel)(channel);  // ends any fade, restoring the channel's volume
+  MIX(Mix_Volume)(channel, ToMixVolume(volume));
   const int loops = options.loop ? -1 : 0;
-  const int result = fadeMs > 0 ? Mix_FadeInChannel(channel, clip->chunk, loops, fadeMs)
-                                : Mix_PlayChannel(channel, clip->chunk, loops);
+  const int result = fadeMs > 0 ? MIX(Mix_FadeInChannel)(channel, clip->chunk, loops, fadeMs)
+                                : MIX(Mix_PlayChannel)(channel, clip->chunk, loops);
   if (result < 0) {
     Log::Warning(Str("[audio] cannot play '", clip->path, "': ", Mix_GetError()));
     ch.clip = 0;
@@ -259,7 +333,7 @@ bool SdlAudioDevice::Play(int channel, AudioClipId id, const AudioPlayOptions& o
   ch.clip = id;
   ch.volume = volume;
   ch.volumePending = false;
-  if (d.paused) Mix_Pause(channel);
+  if (d.paused) MIX(Mix_Pause)(channel);
   return true;
 }
 
@@ -268,7 +342,7 @@ void SdlAudioDevice::SetVolume(int channel, float volume) {
   volume = Clamp01(volume);
   if (channel == kMusicChannel) {
     d.music.volume = volume;
-    if (d.open) Mix_VolumeMusic(ToMixVolume(volume));
+    if (d.open) MIX(Mix_VolumeMusic)(ToMixVolume(volume));
     return;
   }
   if (!d.ValidSoundChannel(channel)) return;
@@ -276,16 +350,16 @@ void SdlAudioDevice::SetVolume(int channel, float volume) {
   ch.volume = volume;
   ch.volumePending = false;
   if (!d.open) return;
-  switch (Mix_FadingChannel(channel)) {
+  switch (MIX(Mix_FadingChannel)(channel)) {
     case MIX_FADING_IN:
       ch.volumePending = true;  // the fade would overwrite it; Update applies it afterwards
       break;
     case MIX_FADING_OUT:
-      if (ToMixVolume(volume) == 0) Mix_HaltChannel(channel);
+      if (ToMixVolume(volume) == 0) MIX(Mix_HaltChannel)(channel);
       else ch.volumePending = true;
       break;
     default:
-      Mix_Volume(channel, ToMixVolume(volume));
+      MIX(Mix_Volume)(channel, ToMixVolume(volume));
       break;
   }
 }
@@ -295,53 +369,53 @@ void SdlAudioDevice::Stop(int channel, float fadeOutSeconds) {
   if (!d.open) return;
   const int ms = ToMs(fadeOutSeconds);
   if (channel == kMusicChannel) {
-    if (!Mix_PlayingMusic()) return;
+    if (!MIX(Mix_PlayingMusic)()) return;
     if (ms <= 0) {
-      Mix_HaltMusic();
+      MIX(Mix_HaltMusic)();
       return;
     }
-    if (Mix_FadingMusic() == MIX_FADING_OUT) return;  // the running fade decides the end
+    if (MIX(Mix_FadingMusic)() == MIX_FADING_OUT) return;  // the running fade decides the end
     d.music.fadeOutFrom = d.MusicVolumeNow();
     d.music.fadeStart = SDL_GetTicks64();
     d.music.fadeMs = ms;
-    Mix_FadeOutMusic(ms);
+    MIX(Mix_FadeOutMusic)(ms);
     return;
   }
-  if (!d.ValidSoundChannel(channel) || !Mix_Playing(channel)) return;
+  if (!d.ValidSoundChannel(channel) || !MIX(Mix_Playing)(channel)) return;
   // SDL_mixer leaves a silent channel playing when asked to fade it out: halt it instead.
-  if (ms <= 0 || Mix_Volume(channel, -1) == 0) Mix_HaltChannel(channel);
-  else Mix_FadeOutChannel(channel, ms);
+  if (ms <= 0 || MIX(Mix_Volume)(channel, -1) == 0) MIX(Mix_HaltChannel)(channel);
+  else MIX(Mix_FadeOutChannel)(channel, ms);
 }
 
 bool SdlAudioDevice::IsPlaying(int channel) const {
   const Impl& d = *impl_;
   if (!d.open) return false;
-  if (channel == kMusicChannel) return Mix_PlayingMusic() != 0;
-  return d.ValidSoundChannel(channel) && Mix_Playing(channel) != 0;
+  if (channel == kMusicChannel) return MIX(Mix_PlayingMusic)() != 0;
+  return d.ValidSoundChannel(channel) && MIX(Mix_Playing)(channel) != 0;
 }
 
 float SdlAudioDevice::CurrentVolume(int channel) const {
   const Impl& d = *impl_;
   if (!d.open) return 0.0f;
   if (channel == kMusicChannel) return d.MusicVolumeNow();
-  if (!d.ValidSoundChannel(channel) || !Mix_Playing(channel)) return 0.0f;
-  return float(Mix_Volume(channel, -1)) / MIX_MAX_VOLUME;
+  if (!d.ValidSoundChannel(channel) || !MIX(Mix_Playing)(channel)) return 0.0f;
+  return float(MIX(Mix_Volume)(channel, -1)) / MIX_MAX_VOLUME;
 }
 
 void SdlAudioDevice::PauseAll() {
   Impl& d = *impl_;
   d.paused = true;
   if (!d.open) return;
-  Mix_Pause(-1);
-  Mix_PauseMusic();
+  MIX(Mix_Pause)(-1);
+  MIX(Mix_PauseMusic)();
 }
 
 void SdlAudioDevice::ResumeAll() {
   Impl& d = *impl_;
   d.paused = false;
   if (!d.open) return;
-  Mix_Resume(-1);
-  Mix_ResumeMusic();
+  MIX(Mix_Resume)(-1);
+  MIX(Mix_ResumeMusic)();
 }
 
 bool SdlAudioDevice::IsPaused() const { return impl_->paused; }
@@ -354,8 +428,8 @@ void SdlAudioDevice::Update(float realDt) {
     Impl::Channel& ch = d.channels[i];
     if (!ch.volumePending) continue;
     const int channel = static_cast<int>(i);
-    if (Mix_FadingChannel(channel) != MIX_NO_FADING) continue;
-    Mix_Volume(channel, ToMixVolume(ch.volume));
+    if (MIX(Mix_FadingChannel)(channel) != MIX_NO_FADING) continue;
+    MIX(Mix_Volume)(channel, ToMixVolume(ch.volume));
     ch.volumePending = false;
   }
 }
