@@ -20,6 +20,7 @@
 #include "engine/render/gl/gl_program.h"
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/render/gl/shader_sources.h"
+#include "engine/render/quality_settings.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
@@ -423,6 +424,38 @@ TEST(WindowRenderer, TheDemoSceneRunsCleanlyAndReportsItsFrameTime) {
                 " ms of it in World::Step and EndFrame; ", st.meshRenderers, " renderers, ",
                 st.drawCalls, " draw calls (", st.shadowDrawCalls, " shadow, ", st.sceneDrawCalls,
                 " scene, ", st.uiDrawCalls, " UI), ", st.triangles, " triangles"));
+}
+
+}  // namespace
+}  // namespace carvex
+
+namespace carvex {
+namespace {
+
+TEST(WindowRenderer, TheQualityLevelSetsTheShadowsAndTheMultisampling) {
+  auto shell = testing::OpenTestShell();
+  ASSERT_TRUE(shell);
+  World world;
+  BuildBusyScene(world);
+  GlRenderer& renderer = shell->Gl();
+  struct Case {
+    int level;
+    bool shadows;
+    int samples;
+  };
+  for (const Case c : {Case{0, false, 1}, Case{3, true, 2}, Case{5, true, 4}}) {
+    SCOPED_TRACE(c.level);
+    QualitySettings::SetQualityLevel(c.level);
+    shell->Run(world, 1);
+    EXPECT_EQ(renderer.Stats().shadowDrawCalls > 0, c.shadows);
+    EXPECT_EQ(renderer.Samples(), c.samples);
+  }
+  // Without expensive changes a lower level keeps the frame's samples until one is allowed.
+  QualitySettings::SetQualityLevel(1, /*applyExpensiveChanges=*/false);
+  shell->Run(world, 1);
+  EXPECT_EQ(renderer.Samples(), 4);
+  EXPECT_GT(renderer.Stats().shadowDrawCalls, 0);
+  QualitySettings::SetQualityLevel(5);
 }
 
 }  // namespace

@@ -50,6 +50,11 @@ void FakeUpdater::UpdateResources(std::string_view prefix, carvex::ResourceUpdat
                                   carvex::UpdateResourcesCompleteCallback onComplete) {
   shared_->prefixSeen.assign(prefix);
   ++shared_->updateCalls;
+  if (shared_->report) {
+    shared_->report(reporter);
+    shared_->finish = std::move(onComplete);
+    return;
+  }
   for (const Resource& r : shared_->resources) {
     const std::string uri = std::string(prefix) + r.name;
     reporter.Started(r.name, uri, 0, r.zipLength, 0);

@@ -54,6 +54,9 @@ class FakeUpdater : public carvex::ResourceUpdater {
     carvex::VersionListInfo versionListSeen;
     int updateCalls = 0;
     int versionListCalls = 0;
+    /// When set, updating reports this instead of the resources, and waits: `finish` ends it.
+    std::function<void(carvex::ResourceUpdateReporter&)> report;
+    carvex::UpdateResourcesCompleteCallback finish;
   };
   explicit FakeUpdater(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
 
