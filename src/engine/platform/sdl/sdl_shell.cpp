@@ -1,7 +1,6 @@
 #include "engine/platform/sdl/sdl_shell.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
@@ -11,6 +10,7 @@
 #include "engine/platform/sdl/keep_libraries_loaded.h"
 #include "engine/platform/sdl/sdl_event_pump.h"
 #include "engine/render/gl/gl_renderer.h"
+#include "engine/render/gl/image_library.h"
 #include "engine/scene/world.h"
 #include "engine/ui/ui_system.h"
 
@@ -152,11 +152,11 @@ std::unique_ptr<SdlShell> SdlShell::Open(const ShellOptions& options) {
   SDL_SetWindowMinimumSize(m->window, 120, 200);
   // The game's icon for the title bar and the task switcher (the desktop entry names its own).
   const std::string icon = Paths::AssetRoot() + "/Assets/Project/Textures/AppIcon/carvex-64.png";
-  if (SDL_Surface* image = IMG_Load(icon.c_str())) {
+  if (SDL_Surface* image = gl::LoadImage(icon.c_str())) {
     SDL_SetWindowIcon(m->window, image);
     SDL_FreeSurface(image);
   } else {
-    Log::Info(Str("[shell] no window icon (", IMG_GetError(), ")"));
+    Log::Info(Str("[shell] no window icon (", gl::ImageError(), ")"));
   }
   m->context = SDL_GL_CreateContext(m->window);
   if (!m->context || SDL_GL_MakeCurrent(m->window, m->context) != 0) {

@@ -1,7 +1,7 @@
 #include "engine/render/gl/gl_renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
+#include "engine/render/gl/image_library.h"
 #include <epoxy/gl.h>
 
 #include <filesystem>
@@ -63,8 +63,8 @@ struct GlRenderer::Impl {
 
 GlRenderer::GlRenderer(GlRendererOptions options) : impl_(std::make_unique<Impl>(options)) {
   impl_->environment = &environment_;
-  if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
-    Log::Warning(Str("[render] SDL_image has no PNG support: ", IMG_GetError()));
+  if (!gl::InitPngSupport())
+    Log::Warning(Str("[render] SDL_image has no PNG support: ", gl::ImageError()));
   impl_->dialect = gl::CurrentDialect();
 }
 
@@ -163,8 +163,8 @@ bool GlRenderer::Screenshot(const std::string& path) {
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(m.readback.data(), w, h, 32, w * 4,
                                                             SDL_PIXELFORMAT_RGBA32);
-  const bool ok = surface && IMG_SavePNG(surface, path.c_str()) == 0;
-  if (!ok) Log::Error(Str("[render] screenshot ", path, " cannot be written: ", IMG_GetError()));
+  const bool ok = surface && gl::SavePng(surface, path.c_str()) == 0;
+  if (!ok) Log::Error(Str("[render] screenshot ", path, " cannot be written: ", gl::ImageError()));
   if (surface) SDL_FreeSurface(surface);
   if (ok) Log::Info(Str("[render] screenshot ", w, "x", h, " written to ", path));
   return ok;

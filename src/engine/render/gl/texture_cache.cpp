@@ -1,7 +1,7 @@
 #include "engine/render/gl/texture_cache.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
+#include "engine/render/gl/image_library.h"
 
 #include <cstring>
 #include <vector>
@@ -84,9 +84,9 @@ GLuint Upload(const uint8_t* rgba, int width, int height, bool mipmaps) {
 TextureCache::Entry TextureCache::Load(const std::string& assetPath) const {
   Entry e;
   const std::string file = Paths::ResolveAsset(assetPath);
-  SDL_Surface* loaded = IMG_Load(file.c_str());
+  SDL_Surface* loaded = gl::LoadImage(file.c_str());
   if (!loaded) {
-    Log::Warning(Str("[render] texture ", assetPath, " cannot be loaded (", IMG_GetError(),
+    Log::Warning(Str("[render] texture ", assetPath, " cannot be loaded (", gl::ImageError(),
                      "); it draws as plain white"));
     e.failed = true;
     return e;
