@@ -170,6 +170,7 @@ void ScenePass::Render(World& world, const RenderEnvironment& env, int width, in
   BuildBatches(stats);
   Upload();
   if (!stages_.empty()) DrawStages(env, stats);
+  if (stageTargets_.Count() > 0) stageTargets_.HideUndrawn(frame_, textures_);
 
   shadowOn_ = false;
   const Camera* shadowCamera = nullptr;

@@ -100,8 +100,8 @@ bool StageTargets::Begin(std::string_view name, int width, int height, int sampl
       t->failed = true;
       return false;
     }
-    textures.SetNamed(t->name, t->texture);
   }
+  textures.SetNamed(t->name, t->texture);
   glBindFramebuffer(GL_FRAMEBUFFER, t->drawFbo ? t->drawFbo : t->resolveFbo);
   current_ = t;
   return true;
@@ -116,6 +116,11 @@ void StageTargets::End() {
   glBlitFramebuffer(0, 0, t->width, t->height, 0, 0, t->width, t->height, GL_COLOR_BUFFER_BIT,
                     GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void StageTargets::HideUndrawn(uint64_t frame, TextureCache& textures) {
+  for (const Target& t : targets_)
+    if (t.lastFrame != frame) textures.SetNamed(t.name, 0);
 }
 
 void StageTargets::Collect(uint64_t frame, TextureCache& textures) {

@@ -31,6 +31,9 @@ class StageTargets {
              uint64_t frame);
   /// Resolves the target that Begin bound into its texture.
   void End();
+  /// Targets not drawn in `frame` show nothing (their views draw their own colour) rather than a
+  /// stale picture; they keep their buffers for when their stage draws again.
+  void HideUndrawn(uint64_t frame, TextureCache& textures);
   /// Drops targets not drawn for kKeepFrames frames.
   void Collect(uint64_t frame, TextureCache& textures);
   /// Forgets every target (deleting them unless the context is gone).

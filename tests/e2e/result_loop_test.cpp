@@ -1,0 +1,224 @@
+// The game's loop through the real executable, headless, played by a script of taps at screen
+// positions, as a player would: win level 1 and take the reward (five-fold after a video, or the
+// plain one when the video fails), go on to level 2, lose it on the death ground and restart it,
+// open the shop, buy a knife (watching a video for coins when short) and equip it; then start the
+// program again on the same data folder and find the coins, the level and the knife kept.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/serial/json.h"
+#include "framework/setting/setting_store.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Screen positions (fractions of the window from the bottom-left) of what the player taps: the
+// centres of the buttons in their templates on the 1080 x 1920 canvas.
+constexpr const char* kJump = "0.5 0.35";
+constexpr const char* kWinVideo = "0.5 0.5";        // WinForm  Panel/Next/BtnFive
+constexpr const char* kWinPlain = "0.5 0.2865";     // WinForm  Panel/Next/BtnPlain
+constexpr const char* kLoseRestart = "0.5 0.4375";  // LoseForm Panel/BtnRestart
+constexpr const char* kHudShop = "0.1389 0.1563";   // GameForm ObjHide/ButtonSkinForm
+constexpr const char* kShopCell2 = "0.5 0.4229";    // SkinForm grid, first row, middle: skin 2
+constexpr const char* kShopAction = "0.5 0.5391";   // SkinForm Actions (buy, then equip)
+constexpr const char* kShopClose = "0.0926 0.9323"; // SkinForm Close
+constexpr const char* kCoinAdVideo = "0.5 0.3802";  // CoinGetForm Panel/BtnADCoin
+constexpr const char* kCoinAdClose = "0.85 0.6865"; // CoinGetForm Panel/BtnClose
+
+// Level 1 is built 0.18 s into the run; these taps (frames of 0.02 s from then) win it.
+const std::vector<int> kWinLevelOne = {1, 74, 141, 207, 274, 341, 409, 475, 543, 610, 677, 689, 766, 833};
+// On level 2 (first tap at 23.5 s) these taps land the knife short of the gap's far side.
+const std::vector<int> kLoseLevelTwo = {1, 74, 141, 207, 274, 341, 409, 475, 543};
+
+struct Step {
+  double time;
+  const char* where;
+};
+
+std::string Script(const std::vector<Step>& steps) {
+  std::ostringstream s;
+  char line[64];
+  for (int f : kWinLevelOne) {
+    std::snprintf(line, sizeof line, "%.4f tap %s\n", 0.19 + f * 0.02, kJump);
+    s << line;
+  }
+  for (const Step& step : steps) {
+    if (step.where == kJump) continue;
+    std::snprintf(line, sizeof line, "%.4f tap %s\n", step.time, step.where);
+    s << line;
+  }
+  for (int f : kLoseLevelTwo) {
+    std::snprintf(line, sizeof line, "%.4f tap %s\n", 23.5 + f * 0.02, kJump);
+    s << line;
+  }
+  // The script is played in time order; sort its lines by time.
+  std::vector<std::pair<double, std::string>> lines;
+  std::istringstream in(s.str());
+  for (std::string l; std::getline(in, l);) lines.emplace_back(std::stod(l), l);
+  std::stable_sort(lines.begin(), lines.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  std::string out = "# the result loop, tapped at screen positions\n";
+  for (auto& [t, l] : lines) out += l + "\n";
+  return out;
+}
+
+class ResultLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "carvex-loop-XXXXXX").string();
+    work_ = mkdtemp(pattern.data());
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(work_, ignored);
+  }
+
+  /// Runs the executable headless for `seconds` of game time; returns its trace lines.
+  std::vector<carvex::Json> Run(const std::string& ads, double seconds, const std::string& script = {}) {
+    const fs::path trace = work_ / ("trace" + std::to_string(runs_) + ".jsonl");
+    std::string command = std::string("'") + CARVEX_EXECUTABLE + "' --headless --assets '" + CARVEX_SOURCE_DIR +
+                          "' --data-dir '" + (work_ / "data").string() + "' --ads " + ads + " --trace '" +
+                          trace.string() + "' --frames " + std::to_string(static_cast<int>(seconds * 60));
+    if (!script.empty()) {
+      const fs::path file = work_ / ("taps" + std::to_string(runs_) + ".txt");
+      std::ofstream(file) << script;
+      command += " --script '" + file.string() + "'";
+    }
+    command += " > '" + (work_ / ("out" + std::to_string(runs_) + ".txt")).string() + "' 2>&1";
+    ++runs_;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<carvex::Json> lines;
+    std::ifstream in(trace);
+    for (std::string l; std::getline(in, l);) lines.push_back(carvex::Json::parse(l));
+    return lines;
+  }
+
+  static std::vector<carvex::Json> Of(const std::vector<carvex::Json>& lines, const std::string& kind) {
+    std::vector<carvex::Json> out;
+    for (const carvex::Json& l : lines)
+      if (l["kind"] == kind) out.push_back(l);
+    return out;
+  }
+  static int Count(const std::vector<carvex::Json>& lines, const std::string& kind, const std::string& key,
+                   const carvex::Json& value) {
+    int n = 0;
+    for (const carvex::Json& l : Of(lines, kind)) n += l.contains(key) && l[key] == value;
+    return n;
+  }
+  /// The forms still open at the end of a run, by asset path.
+  static std::vector<std::string> OpenForms(const std::vector<carvex::Json>& lines) {
+    std::vector<std::string> open;
+    for (const carvex::Json& l : Of(lines, "form")) {
+      const std::string form = l["form"];
+      if (l["event"] == "open") open.push_back(form);
+      if (l["event"] == "close") {
+        auto it = std::find(open.begin(), open.end(), form);
+        if (it != open.end()) open.erase(it);
+      }
+    }
+    return open;
+  }
+
+  carvex::Json Stored(const std::string& key) {
+    carvex::SettingStore store((work_ / "data" / carvex::SettingStore::kFileName).string());
+    return carvex::Json::parse(store.GetString(key, "null"));
+  }
+
+  fs::path work_;
+  int runs_ = 0;
+};
+
+bool IsPopupOrHud(const std::string& form) {
+  for (const char* kept : {"Game/GameForm", "Game/CoinForm", "Popup/BubbleTipPopup"})
+    if (form.find(kept) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(ResultLoop, VideosPayFiveFoldAndCoinsThenEverythingIsKeptAcrossARestart) {
+  const std::vector<carvex::Json> play = Run("success", 44.0, Script({
+      {20.6, kWinVideo},      // next buttons are up 2 s after the win (18.1 s)
+      {36.5, kLoseRestart},   // the loss on level 2 comes at 35.9 s
+      {39.0, kHudShop},       // after the interstitial of the restart
+      {39.6, kShopCell2},
+      {40.0, kShopAction},    // 25 coins: too few for 100, the coin-video form opens
+      {40.6, kCoinAdVideo},   // +200
+      {42.0, kShopAction},    // buys skin 2
+      {42.5, kShopAction},    // equips it
+      {43.0, kShopClose},
+  }));
+  // Level 1: one finish coin, 5 plain, 25 after the video; one interstitial on going on.
+  const auto builds = Of(play, "level_built");
+  ASSERT_GE(builds.size(), 3u);
+  EXPECT_EQ(builds[0]["level"], 1);
+  EXPECT_EQ(builds[1]["level"], 2);
+  EXPECT_EQ(builds[2]["level"], 2);  // the restart after the loss
+  EXPECT_EQ(Count(play, "ad_result", "placement", "WinForm"), 2);  // shown, then success
+  EXPECT_EQ(Count(play, "ad_request", "placement", "全屏展示胜利"), 1);
+  EXPECT_EQ(Count(play, "ad_request", "placement", "全屏展示失败"), 1);
+  EXPECT_EQ(Count(play, "knife_stick", "spot", "Ground_Death"), 1);
+  EXPECT_EQ(Count(play, "ad_request", "placement", "广告金币获取"), 1);
+  for (const std::string& form : OpenForms(play)) EXPECT_TRUE(IsPopupOrHud(form)) << form << " is still open";
+
+  const carvex::Json user = Stored("UserData");
+  EXPECT_EQ(user, carvex::Json::parse(R"({"CurrentLevel":2,"CoinNum":125})"));
+  const carvex::Json skins = Stored("PlayerSkinData");
+  EXPECT_EQ(skins["SkinEquippedID"], 2);
+  EXPECT_EQ(skins["SkinItemDateList"][1]["IsLock"], false);
+
+  // The program again: level 2 is laid out, the counter shows 125 and skin 2 is still worn.
+  const std::vector<carvex::Json> again = Run("success", 1.0);
+  const auto rebuilt = Of(again, "level_built");
+  ASSERT_FALSE(rebuilt.empty());
+  EXPECT_EQ(rebuilt[0]["level"], 2);
+  const auto counters = Of(again, "coin_counter");
+  ASSERT_FALSE(counters.empty());
+  EXPECT_EQ(counters.back()["coins"], 125);
+  EXPECT_EQ(Stored("PlayerSkinData")["SkinEquippedID"], 2);
+}
+
+TEST_F(ResultLoop, FailedVideosPayNothingAndNothingIsStuck) {
+  const std::vector<carvex::Json> play = Run("fail", 44.0, Script({
+      {20.6, kWinVideo},      // fails: the win form stays
+      {21.2, kWinPlain},      // the plain 5 coins
+      {36.5, kLoseRestart},
+      {39.0, kHudShop},
+      {39.6, kShopCell2},
+      {40.0, kShopAction},    // 5 coins: the coin-video form opens
+      {40.6, kCoinAdVideo},   // fails: it stays open
+      {41.2, kCoinAdClose},
+      {42.0, kShopAction},    // still too few: it opens again
+      {42.6, kCoinAdClose},
+      {43.2, kShopClose},
+  }));
+  const auto builds = Of(play, "level_built");
+  ASSERT_GE(builds.size(), 3u);
+  EXPECT_EQ(builds[1]["level"], 2);
+  EXPECT_EQ(builds[2]["level"], 2);
+  // Every request is refused (status 6): the banner, both videos and both interstitials.
+  EXPECT_EQ(Count(play, "ad_result", "status", 6), 5);
+  EXPECT_EQ(Count(play, "ad_request", "placement", "广告金币获取"), 1);
+  for (const std::string& form : OpenForms(play)) EXPECT_TRUE(IsPopupOrHud(form)) << form << " is still open";
+
+  EXPECT_EQ(Stored("UserData"), carvex::Json::parse(R"({"CurrentLevel":2,"CoinNum":5})"));
+  const carvex::Json skins = Stored("PlayerSkinData");
+  EXPECT_EQ(skins["SkinEquippedID"], 1);
+  EXPECT_EQ(skins["SkinItemDateList"][1]["IsLock"], true);
+
+  const std::vector<carvex::Json> again = Run("fail", 1.0);
+  const auto rebuilt = Of(again, "level_built");
+  ASSERT_FALSE(rebuilt.empty());
+  EXPECT_EQ(rebuilt[0]["level"], 2);
+  EXPECT_EQ(Of(again, "coin_counter").back()["coins"], 5);
+}
+
+}  // namespace
+}  // namespace e2e
