@@ -1,8 +1,8 @@
 // The game's loop through the real executable, headless, played by a script of taps at screen
 // positions, as a player would: win level 1 and take the reward (five-fold after a video, or the
-// plain one when the video fails), go on to level 2, lose it on the death ground and restart it,
-// open the shop, buy a knife (watching a video for coins when short) and equip it; then start the
-// program again on the same data folder and find the coins, the level and the knife kept.
+// plain one when the video fails), go on to level 2, open the shop, buy a knife (watching a video for
+// coins when short) and equip it; start the program again on the same data folder and find the
+// coins, the level and the knife kept. And lose a level with gaps on the death ground and restart it.
 
 #include <gtest/gtest.h>
 
@@ -35,40 +35,40 @@ constexpr const char* kShopClose = "0.0926 0.9323"; // SkinForm Close
 constexpr const char* kCoinAdVideo = "0.5 0.3802";  // CoinGetForm Panel/BtnADCoin
 constexpr const char* kCoinAdClose = "0.85 0.6865"; // CoinGetForm Panel/BtnClose
 
-// Level 1 is built 0.18 s into the run; these taps (frames of 0.02 s from then) win it.
+// Level 1 is built 0.18 s into the run; these taps (frames of 0.02 s from then) win it at 16.8 s.
 const std::vector<int> kWinLevelOne = {1, 74, 141, 207, 274, 341, 409, 475, 543, 610, 677, 689, 766, 833};
-// On level 2 (first tap at 23.5 s) these taps land the knife short of the gap's far side.
-const std::vector<int> kLoseLevelTwo = {1, 74, 141, 207, 274, 341, 409, 475, 543};
+// Level 4, the first with gaps between its tables: eight quick taps from 0.5 s throw the knife
+// past the first table onto the death ground (at 5.8 s).
+constexpr int kGapLevel = 4;
+constexpr int kLoseTaps = 8;
 
 struct Step {
   double time;
   const char* where;
 };
 
-std::string Script(const std::vector<Step>& steps) {
-  std::ostringstream s;
-  char line[64];
-  for (int f : kWinLevelOne) {
-    std::snprintf(line, sizeof line, "%.4f tap %s\n", 0.19 + f * 0.02, kJump);
-    s << line;
-  }
-  for (const Step& step : steps) {
-    if (step.where == kJump) continue;
-    std::snprintf(line, sizeof line, "%.4f tap %s\n", step.time, step.where);
-    s << line;
-  }
-  for (int f : kLoseLevelTwo) {
-    std::snprintf(line, sizeof line, "%.4f tap %s\n", 23.5 + f * 0.02, kJump);
-    s << line;
-  }
-  // The script is played in time order; sort its lines by time.
-  std::vector<std::pair<double, std::string>> lines;
-  std::istringstream in(s.str());
-  for (std::string l; std::getline(in, l);) lines.emplace_back(std::stod(l), l);
-  std::stable_sort(lines.begin(), lines.end(), [](auto& a, auto& b) { return a.first < b.first; });
+/// A script: the winning taps of level 1 (when asked), then `steps`, in time order.
+std::string Script(bool winLevelOne, const std::vector<Step>& steps) {
+  std::vector<Step> all;
+  if (winLevelOne)
+    for (int f : kWinLevelOne) all.push_back({0.19 + f * 0.02, kJump});
+  all.insert(all.end(), steps.begin(), steps.end());
+  std::stable_sort(all.begin(), all.end(), [](const Step& a, const Step& b) { return a.time < b.time; });
   std::string out = "# the result loop, tapped at screen positions\n";
-  for (auto& [t, l] : lines) out += l + "\n";
+  char line[64];
+  for (const Step& step : all) {
+    std::snprintf(line, sizeof line, "%.4f tap %s\n", step.time, step.where);
+    out += line;
+  }
   return out;
+}
+
+/// The loss on the gap level: quick taps, then the lose form's restart once it is up.
+std::vector<Step> LoseAndRestart() {
+  std::vector<Step> steps;
+  for (int i = 0; i < kLoseTaps; ++i) steps.push_back({0.5 + i * 0.4, kJump});
+  steps.push_back({6.5, kLoseRestart});
+  return steps;
 }
 
 class ResultLoop : public ::testing::Test {
@@ -128,6 +128,14 @@ class ResultLoop : public ::testing::Test {
     return open;
   }
 
+  /// Puts the player on `level` with `coins`, as a saved record from an earlier run would.
+  void StoreProgress(int level, int coins) {
+    carvex::SettingStore store((work_ / "data" / carvex::SettingStore::kFileName).string());
+    store.SetString("UserData", "{\"CurrentLevel\":" + std::to_string(level) + ",\"CoinNum\":" +
+                                    std::to_string(coins) + "}");
+    store.Save();
+  }
+
   carvex::Json Stored(const std::string& key) {
     carvex::SettingStore store((work_ / "data" / carvex::SettingStore::kFileName).string());
     return carvex::Json::parse(store.GetString(key, "null"));
@@ -144,71 +152,64 @@ bool IsPopupOrHud(const std::string& form) {
 }
 
 TEST_F(ResultLoop, VideosPayFiveFoldAndCoinsThenEverythingIsKeptAcrossARestart) {
-  const std::vector<carvex::Json> play = Run("success", 44.0, Script({
-      {20.6, kWinVideo},      // next buttons are up 2 s after the win (18.1 s)
-      {36.5, kLoseRestart},   // the loss on level 2 comes at 35.9 s
-      {39.0, kHudShop},       // after the interstitial of the restart
-      {39.6, kShopCell2},
-      {40.0, kShopAction},    // 25 coins: too few for 100, the coin-video form opens
-      {40.6, kCoinAdVideo},   // +200
-      {42.0, kShopAction},    // buys skin 2
-      {42.5, kShopAction},    // equips it
-      {43.0, kShopClose},
+  const std::vector<carvex::Json> play = Run("success", 28.0, Script(true, {
+      {19.3, kWinVideo},      // next buttons are up 2 s after the win (16.8 s)
+      {22.5, kHudShop},       // after the interstitial of going on (19.8 s to 21.8 s)
+      {23.1, kShopCell2},
+      {23.5, kShopAction},    // 50 coins: too few for 100, the coin-video form opens
+      {24.1, kCoinAdVideo},   // +200
+      {25.5, kShopAction},    // buys skin 2
+      {26.0, kShopAction},    // equips it
+      {26.5, kShopClose},
   }));
-  // Level 1: one finish coin, 5 plain, 25 after the video; one interstitial on going on.
+  // Level 1: two finish coins, 10 plain, 50 after the video; one interstitial on going on.
   const auto builds = Of(play, "level_built");
-  ASSERT_GE(builds.size(), 3u);
+  ASSERT_EQ(builds.size(), 2u);
   EXPECT_EQ(builds[0]["level"], 1);
   EXPECT_EQ(builds[1]["level"], 2);
-  EXPECT_EQ(builds[2]["level"], 2);  // the restart after the loss
   EXPECT_EQ(Count(play, "ad_result", "placement", "WinForm"), 2);  // shown, then success
   EXPECT_EQ(Count(play, "ad_request", "placement", "全屏展示胜利"), 1);
-  EXPECT_EQ(Count(play, "ad_request", "placement", "全屏展示失败"), 1);
-  EXPECT_EQ(Count(play, "knife_stick", "spot", "Ground_Death"), 1);
   EXPECT_EQ(Count(play, "ad_request", "placement", "广告金币获取"), 1);
   for (const std::string& form : OpenForms(play)) EXPECT_TRUE(IsPopupOrHud(form)) << form << " is still open";
 
-  const carvex::Json user = Stored("UserData");
-  EXPECT_EQ(user, carvex::Json::parse(R"({"CurrentLevel":2,"CoinNum":125})"));
+  EXPECT_EQ(Stored("UserData"), carvex::Json::parse(R"({"CurrentLevel":2,"CoinNum":150})"));
   const carvex::Json skins = Stored("PlayerSkinData");
   EXPECT_EQ(skins["SkinEquippedID"], 2);
   EXPECT_EQ(skins["SkinItemDateList"][1]["IsLock"], false);
 
-  // The program again: level 2 is laid out, the counter shows 125 and skin 2 is still worn.
+  // The program again: level 2 is laid out, the counter shows 150 and skin 2 is still worn.
   const std::vector<carvex::Json> again = Run("success", 1.0);
   const auto rebuilt = Of(again, "level_built");
   ASSERT_FALSE(rebuilt.empty());
   EXPECT_EQ(rebuilt[0]["level"], 2);
   const auto counters = Of(again, "coin_counter");
   ASSERT_FALSE(counters.empty());
-  EXPECT_EQ(counters.back()["coins"], 125);
+  EXPECT_EQ(counters.back()["coins"], 150);
   EXPECT_EQ(Stored("PlayerSkinData")["SkinEquippedID"], 2);
 }
 
 TEST_F(ResultLoop, FailedVideosPayNothingAndNothingIsStuck) {
-  const std::vector<carvex::Json> play = Run("fail", 44.0, Script({
-      {20.6, kWinVideo},      // fails: the win form stays
-      {21.2, kWinPlain},      // the plain 5 coins
-      {36.5, kLoseRestart},
-      {39.0, kHudShop},
-      {39.6, kShopCell2},
-      {40.0, kShopAction},    // 5 coins: the coin-video form opens
-      {40.6, kCoinAdVideo},   // fails: it stays open
-      {41.2, kCoinAdClose},
-      {42.0, kShopAction},    // still too few: it opens again
-      {42.6, kCoinAdClose},
-      {43.2, kShopClose},
+  const std::vector<carvex::Json> play = Run("fail", 28.0, Script(true, {
+      {19.3, kWinVideo},      // fails: the win form stays
+      {19.9, kWinPlain},      // the plain 10 coins
+      {22.6, kHudShop},
+      {23.2, kShopCell2},
+      {23.6, kShopAction},    // 10 coins: the coin-video form opens
+      {24.2, kCoinAdVideo},   // fails: it stays open
+      {24.8, kCoinAdClose},
+      {25.6, kShopAction},    // still too few: it opens again
+      {26.2, kCoinAdClose},
+      {26.8, kShopClose},
   }));
   const auto builds = Of(play, "level_built");
-  ASSERT_GE(builds.size(), 3u);
+  ASSERT_EQ(builds.size(), 2u);
   EXPECT_EQ(builds[1]["level"], 2);
-  EXPECT_EQ(builds[2]["level"], 2);
-  // Every request is refused (status 6): the banner, both videos and both interstitials.
-  EXPECT_EQ(Count(play, "ad_result", "status", 6), 5);
+  // Every request is refused (status 6): the banner, both videos and the interstitial.
+  EXPECT_EQ(Count(play, "ad_result", "status", 6), 4);
   EXPECT_EQ(Count(play, "ad_request", "placement", "广告金币获取"), 1);
   for (const std::string& form : OpenForms(play)) EXPECT_TRUE(IsPopupOrHud(form)) << form << " is still open";
 
-  EXPECT_EQ(Stored("UserData"), carvex::Json::parse(R"({"CurrentLevel":2,"CoinNum":5})"));
+  EXPECT_EQ(Stored("UserData"), carvex::Json::parse(R"({"CurrentLevel":2,"CoinNum":10})"));
   const carvex::Json skins = Stored("PlayerSkinData");
   EXPECT_EQ(skins["SkinEquippedID"], 1);
   EXPECT_EQ(skins["SkinItemDateList"][1]["IsLock"], true);
@@ -217,7 +218,26 @@ TEST_F(ResultLoop, FailedVideosPayNothingAndNothingIsStuck) {
   const auto rebuilt = Of(again, "level_built");
   ASSERT_FALSE(rebuilt.empty());
   EXPECT_EQ(rebuilt[0]["level"], 2);
-  EXPECT_EQ(Of(again, "coin_counter").back()["coins"], 5);
+  EXPECT_EQ(Of(again, "coin_counter").back()["coins"], 10);
+}
+
+TEST_F(ResultLoop, ALossOnTheDeathGroundRestartsTheLevelAndKeepsTheProgress) {
+  Run("success", 0.5);  // a first launch, which writes the first settings
+  for (const char* ads : {"success", "fail"}) {
+    SCOPED_TRACE(ads);
+    StoreProgress(kGapLevel, 40);
+    const std::vector<carvex::Json> play = Run(ads, 10.0, Script(false, LoseAndRestart()));
+    const auto builds = Of(play, "level_built");
+    ASSERT_EQ(builds.size(), 2u);
+    EXPECT_EQ(builds[0]["level"], kGapLevel);
+    EXPECT_EQ(builds[1]["level"], kGapLevel);  // the restart after the loss
+    EXPECT_EQ(Count(play, "knife_stick", "spot", "Ground_Death"), 1);
+    EXPECT_EQ(Count(play, "form", "form", "Assets/Project/UI/UIPrefabs/Game/LoseForm.prefab"), 2);  // open, close
+    EXPECT_EQ(Count(play, "ad_request", "placement", "全屏展示失败"), 1);
+    for (const std::string& form : OpenForms(play)) EXPECT_TRUE(IsPopupOrHud(form)) << form << " is still open";
+    // A loss pays nothing and takes nothing: the level and the coins stay.
+    EXPECT_EQ(Stored("UserData"), carvex::Json::parse(R"({"CurrentLevel":4,"CoinNum":40})"));
+  }
 }
 
 }  // namespace
