@@ -187,7 +187,8 @@ int main(int argc, char** argv) {
   auto done = [tally] { return tally && tally->Done(); };
   int64_t ran = 0;
   if (shell) {
-    ran = RunWindowed(app, *shell, frames, options->screenshot, done);
+    ran = RunWindowed(app, *shell, frames, options->screenshot, done,
+                      FrameShots{options->screenshotEvery, options->screenshotDir});
   } else {
     while ((frames < 0 || ran < frames) && !done() && !app.QuitRequested()) {
       app.Step();
@@ -200,6 +201,8 @@ int main(int argc, char** argv) {
   world.NotifyAppQuit();
   if (!shell && !options->screenshot.empty())
     Log::Warning("carvex: no window, so no screenshot was written to " + options->screenshot);
+  if (!shell && options->screenshotEvery > 0)
+    Log::Warning("carvex: no window, so no frame pictures were written to " + options->screenshotDir);
   Trace::Emit("run_end", {{"frames", world.GetTime().FrameCount()},
                           {"physics_steps", world.GetTime().PhysicsStepCount()}});
   Trace::Close();

@@ -48,6 +48,7 @@ std::string HelpText() {
          "  --window WxH       window size in screen points (default 540x960)\n"
          "  --fullscreen       start in full screen (F11 toggles)\n"
          "  --screenshot FILE  after the run, write the last frame drawn as PNG\n"
+         "  --screenshot-every K DIR  write every K-th frame drawn as DIR/frame_NNNNNN.png\n"
          "  --gl API           gl33 (default) or gles30\n"
          "  --preview TEMPLATE lay out one table template (asset path or name under\n"
          "                     Assets/Project/Prefabs/) with the finish table after it\n"
@@ -97,6 +98,20 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       if (!v) return std::nullopt;
       std::string& target = arg == "--window" ? o.window : arg == "--screenshot" ? o.screenshot : o.gl;
       target = std::string(*v);
+    } else if (arg == "--screenshot-every") {
+      auto k = value(arg);
+      if (!k) return std::nullopt;
+      if (!ParseNumber(*k, o.screenshotEvery) || o.screenshotEvery < 1) {
+        error = "--screenshot-every needs a number of frames from 1, not '" + std::string(*k) + "'";
+        return std::nullopt;
+      }
+      auto dir = value(arg);
+      if (!dir) return std::nullopt;
+      if (dir->empty()) {
+        error = "--screenshot-every needs a folder after the number";
+        return std::nullopt;
+      }
+      o.screenshotDir = std::string(*dir);
     } else if (arg == "--frames") {
       auto v = value(arg);
       if (!v) return std::nullopt;

@@ -26,6 +26,8 @@ struct Options {
   bool verbose = false;          ///< `--verbose`: information lines on the terminal too
   std::string reachability;      ///< `--reachability none|carrier|local`: forced network answer
   std::string screenshot;        ///< `--screenshot FILE`: PNG of the last frame drawn
+  int screenshotEvery = 0;       ///< `--screenshot-every K DIR`: a PNG of every K-th frame...
+  std::string screenshotDir;     ///< ...into DIR, numbered frame_000000.png on
   std::string gl;                ///< `--gl gl33|gles30`: which GL the window asks for
   /// `--preview TEMPLATE`: a table template to lay out alone (path or name); empty for none.
   std::string previewTemplate;

@@ -1,5 +1,9 @@
 #include "main/windowed_run.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
 #include "engine/audio/sdl/sdl_audio_device.h"
 #include "engine/core/log.h"
 #include "engine/platform/sdl/sdl_shell.h"
@@ -49,14 +53,33 @@ std::unique_ptr<AudioDevice> OpenWindowAudio() {
 std::unique_ptr<TextMeasurer> MakeFontMeasurer() { return std::make_unique<FontTextMeasurer>(); }
 
 int64_t RunWindowed(App& app, SdlShell& shell, int64_t frames, const std::string& screenshot,
-                    const std::function<bool()>& stop) {
+                    const std::function<bool()>& stop, const FrameShots& shots) {
   World& world = app.GetWorld();
-  int64_t ran = 0;
+  int64_t ran = 0, written = 0;
+  bool shooting = shots.every > 0;
+  if (shooting) {
+    std::error_code ec;
+    std::filesystem::create_directories(shots.dir, ec);
+  }
   while ((frames < 0 || ran < frames) && !app.QuitRequested() && !(stop && stop())) {
     if (!shell.Frame(world)) break;
     app.QuitOnEscape();
+    if (shooting && ran % shots.every == 0) {
+      char name[32];
+      std::snprintf(name, sizeof name, "frame_%06lld.png", static_cast<long long>(written));
+      const std::string path = (std::filesystem::path(shots.dir) / name).string();
+      if (shell.Screenshot(path)) {
+        ++written;
+      } else {
+        // One error, not one a frame: the folder cannot be written.
+        Log::Error("carvex: cannot write the frame picture " + path + "; no more are written");
+        shooting = false;
+      }
+    }
     ++ran;
   }
+  if (shots.every > 0)
+    Log::Info("carvex: " + std::to_string(written) + " frame pictures written to " + shots.dir);
   if (!screenshot.empty()) {
     if (shell.Screenshot(screenshot)) Log::Info("carvex: screenshot written to " + screenshot);
     else Log::Error("carvex: cannot write the screenshot " + screenshot);

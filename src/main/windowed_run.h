@@ -27,10 +27,17 @@ std::unique_ptr<AudioDevice> OpenWindowAudio();
 /// Text measured with the real font, so headless runs wrap text exactly like windowed ones.
 std::unique_ptr<TextMeasurer> MakeFontMeasurer();
 
+/// A picture of every `every`-th frame drawn, written into `dir` as frame_000000.png,
+/// frame_000001.png, ... (a sequence a video encoder reads); `every` 0 writes none.
+struct FrameShots {
+  int every = 0;
+  std::string dir;
+};
+
 /// Runs frames in the window (until it closes when `frames` is negative, the game quits,
-/// or `stop` says so), then writes the last frame to `screenshot` when one is named. Returns the
-/// frames run.
+/// or `stop` says so), writing the frame pictures `shots` asks for, then writes the last frame
+/// to `screenshot` when one is named. Returns the frames run.
 int64_t RunWindowed(App& app, SdlShell& shell, int64_t frames, const std::string& screenshot,
-                    const std::function<bool()>& stop = {});
+                    const std::function<bool()>& stop = {}, const FrameShots& shots = {});
 
 }  // namespace carvex

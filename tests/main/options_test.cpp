@@ -17,7 +17,8 @@ TEST(Options, ReadsEveryFlag) {
   auto o = Parse({"--headless", "--frames", "120", "--seed", "7", "--data-dir", "/tmp/d",
                   "--assets", "/a", "--script", "s.txt", "--trace", "t.jsonl", "--host", "jvm",
                   "--ads", "manual", "--classpath", "/cp", "--autoplay", "--autoplay-skill", "0.35",
-                  "--levels", "30", "--record", "r.txt", "--verbose", "--reachability", "carrier"},
+                  "--levels", "30", "--record", "r.txt", "--verbose", "--reachability", "carrier",
+                  "--screenshot-every", "4", "/tmp/shots"},
                  error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
@@ -37,6 +38,8 @@ TEST(Options, ReadsEveryFlag) {
   EXPECT_EQ(o->record, "r.txt");
   EXPECT_TRUE(o->verbose);
   EXPECT_EQ(o->reachability, "carrier");
+  EXPECT_EQ(o->screenshotEvery, 4);
+  EXPECT_EQ(o->screenshotDir, "/tmp/shots");
 }
 
 TEST(Options, RejectsBadArguments) {
@@ -44,7 +47,8 @@ TEST(Options, RejectsBadArguments) {
       {"--frames"}, {"--frames", "-3"}, {"--frames", "ten"}, {"--seed", "x"}, {"--fly"},
       {"--host", "android"}, {"--ads", "maybe"}, {"--autoplay-skill", "1.5"},
       {"--autoplay-skill", "-0.1"}, {"--autoplay-skill", "half"}, {"--autoplay-skill", "nan"},
-      {"--levels", "0"}, {"--record"}, {"--reachability", "wifi"}};
+      {"--levels", "0"}, {"--record"}, {"--reachability", "wifi"},
+      {"--screenshot-every", "0", "d"}, {"--screenshot-every", "4"}, {"--screenshot-every", "4", ""}};
   for (const auto& args : bad) {
     std::string error;
     EXPECT_FALSE(Parse(args, error)) << args[0];
@@ -56,7 +60,7 @@ TEST(Options, HelpListsTheFlags) {
   for (const char* flag : {"--headless", "--frames", "--seed", "--data-dir", "--assets",
                            "--script", "--trace", "--host", "--ads", "--classpath", "--autoplay",
                            "--autoplay-skill", "--levels", "--record", "--verbose",
-                           "--reachability"})
+                           "--reachability", "--screenshot-every"})
     EXPECT_NE(HelpText().find(flag), std::string::npos) << flag;
   // What a player or a tester needs beyond the flags: the script's times, the keys, the folder.
   for (const char* text : {"game\n                     seconds", "Space", "C toggles", "F11", "Esc",

@@ -50,9 +50,11 @@ struct RenderEnvironment {
   /// Metres in front of the camera that the shadow map covers.
   float shadowDistance = 30.0f;
   /// Fog toward skyHorizon (or the clear colour) between these distances from the camera,
-  /// metres; fogEnd <= fogStart turns it off.
-  float fogStart = 25.0f;
-  float fogEnd = 80.0f;
+  /// metres; fogEnd <= fogStart turns it off. A camera whose far clip is nearer than fogEnd
+  /// gets both scaled down so the fog is full before its far plane. The defaults keep the
+  /// tables in play clear and fade the ground into the sky well before the horizon.
+  float fogStart = 45.0f;
+  float fogEnd = 150.0f;
 };
 
 class Renderer {

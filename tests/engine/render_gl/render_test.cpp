@@ -226,6 +226,47 @@ TEST_P(WindowRender, EveryShaderBuildsForTheContext) {
   EXPECT_TRUE(log.Contains("shader broken (vertex) does not compile"));
 }
 
+// A ground reaching far past the fog, seen from 5 m up: the near ground keeps its own colour,
+// the far ground is the sky's horizon colour, and going down a column from the sky to the near
+// ground there is no step from the horizon down. With a far clip nearer than the fog's end the
+// fog closes in with it, so the far plane's cut does not show either.
+TEST_P(WindowRender, TheGroundFadesIntoTheSkyWithNoEdge) {
+  auto shell = testing::OpenTestShell(GetParam());
+  ASSERT_TRUE(shell);
+  RenderEnvironment& env = shell->GetRenderer().Environment();
+  env = RenderEnvironment{};
+  World world;
+  SceneObject& cam = world.CreateObject("Camera");
+  cam.GetTransform().SetPosition({0.0f, 5.0f, 0.0f});
+  cam.GetTransform().SetEulerAngles({12.0f, 0.0f, 0.0f});
+  Camera& camera = cam.AddComponent<Camera>();
+  const Color groundColor(0.45f, 0.8f, 0.75f);
+  Solid(world, "Ground", MakeBox({{3000.0f, 1.0f, 3000.0f}}), Paint(groundColor),
+        {0.0f, -0.5f, 1000.0f});
+  for (float farClip : {1000.0f, 100.0f}) {
+    SCOPED_TRACE(farClip);
+    camera.farClip = farClip;
+    ASSERT_EQ(shell->Run(world, 2), 2);
+    const Frame f = testing::ReadFrame(*shell);
+    auto rowOf = [&](Vec3 p) {
+      return f.height - 1 - static_cast<int>(camera.WorldToScreenPoint(p).y);
+    };
+    const int horizon = rowOf({0.0f, 5.0f, 1e5f});
+    const int nearRow = rowOf({0.0f, 0.0f, 12.0f});
+    ASSERT_GT(horizon, 20);
+    ASSERT_LT(nearRow, f.height - 20);
+    EXPECT_LE(testing::Distance2(f.AtRow(270, horizon + 3), env.skyHorizon), 3 * 2 * 2);
+    EXPECT_GT(testing::Distance2(f.AtRow(270, nearRow), env.skyHorizon), 40 * 40);
+    int worst = 0, worstRow = 0;
+    for (int row = horizon + 1; row <= nearRow; ++row) {
+      const int step = testing::MaxChannelDiff(f.AtRow(270, row), f.AtRow(270, row + 1));
+      if (step > worst) worst = step, worstRow = row;
+    }
+    EXPECT_LE(worst, 6) << "a step of " << worst << " at row " << worstRow << ", horizon "
+                        << horizon;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Apis, WindowRender,
                          ::testing::Values(GraphicsApi::OpenGL33, GraphicsApi::OpenGLES30),
                          [](const auto& info) { return std::string(GraphicsApiName(info.param)); });

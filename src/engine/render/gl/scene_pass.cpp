@@ -550,8 +550,12 @@ void ScenePass::DrawCamera(const Camera& camera, const RenderEnvironment& env, i
     const Vec3 eye = camera.GetTransform().Position();
     glUniform3f(u_.cameraPosition, eye.x, eye.y, eye.z);
     SetColor(u_.fogColor, env.sky ? env.skyHorizon : camera.clearColor);
+    // The fog is full before the far clip (both scaled down together when the camera sees less
+    // far), so the far plane never cuts through what is in view: the ground fades into the sky.
     const bool fog = env.fogEnd > env.fogStart;
-    glUniform2f(u_.fog, fog ? env.fogStart : 0.0f, fog ? 1.0f / (env.fogEnd - env.fogStart) : 0.0f);
+    const float fogScale = fog ? std::min(1.0f, camera.farClip * 0.95f / env.fogEnd) : 1.0f;
+    const float fogStart = env.fogStart * fogScale, fogEnd = env.fogEnd * fogScale;
+    glUniform2f(u_.fog, fog ? fogStart : 0.0f, fog ? 1.0f / (fogEnd - fogStart) : 0.0f);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, targets_.ShadowTexture());
     glActiveTexture(GL_TEXTURE0);
