@@ -73,6 +73,6 @@ fi
 fps=$((60 / step))
 mkdir -p "$(dirname "$out")"
 ffmpeg -loglevel error -y -framerate "$fps" -start_number "$first" -i "$work/frames/frame_%06d.png" \
-  -filter_complex "[0:v]scale=${width}:-2:flags=lanczos,tpad=stop_mode=clone:stop_duration=2,split[a][b];[a]palettegen=max_colors=192:stats_mode=full[p];[b][p]paletteuse=dither=bayer:bayer_scale=4:diff_mode=rectangle" \
+  -filter_complex "[0:v]scale=${width}:-2:flags=lanczos,tpad=stop_mode=clone:stop_duration=2,split[a][b];[a]palettegen=max_colors=256:stats_mode=full[p];[b][p]paletteuse=dither=bayer:bayer_scale=4:diff_mode=rectangle" \
   -loop 0 "$out"
 echo "record-demo: $out, $((count - first)) pictures at $fps frames/s, $(du -k "$out" | cut -f1) KB"
