@@ -30,6 +30,7 @@ if ! command -v ffmpeg > /dev/null; then
   echo "record-demo: installing ffmpeg from apt"
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update
   $sudo apt-get install -y --no-install-recommends ffmpeg
 fi
 
