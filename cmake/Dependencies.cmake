@@ -1,5 +1,9 @@
 # Third-party libraries, all from Debian packages. Each module links only what it may use
 # (see docs/architecture.md for which folder may include which library).
+if(CARVEX_WEB)
+  include(${CMAKE_SOURCE_DIR}/cmake/web/WebDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(glm REQUIRED)

@@ -65,6 +65,7 @@ const char* Paths::PlatformName(PlatformKind kind) {
     case PlatformKind::LinuxDesktop: return "linux-desktop";
     case PlatformKind::Android: return "android";
     case PlatformKind::Headless: return "headless";
+    case PlatformKind::Web: return "web";
   }
   return "linux-desktop";
 }

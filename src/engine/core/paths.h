@@ -7,7 +7,7 @@
 
 namespace carvex {
 
-enum class PlatformKind { LinuxDesktop, Android, Headless };
+enum class PlatformKind { LinuxDesktop, Android, Headless, Web };
 
 class Paths {
  public:

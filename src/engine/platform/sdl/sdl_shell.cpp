@@ -228,7 +228,10 @@ bool SdlShell::Frame(World& world) {
   }
   if (m.pump->Hidden()) {
     // Nothing to show: idle, and do not count the gap as game time.
+#ifndef __EMSCRIPTEN__
+    // (The browser stops calling a hidden page's frames by itself; a wait there would block.)
     SDL_Delay(kHiddenPollMilliseconds);
+#endif
     m.lastFrameStart = 0;
     return true;
   }

@@ -1,0 +1,1 @@
+# The web build made the SDL2 targets already (cmake/web/WebDependencies.cmake).

@@ -1,0 +1,259 @@
+// The browser build's entry point. The page (web/index.html) hands over the options from its
+// address as command-line arguments, mounts the saved-progress folder on IndexedDB and starts
+// main(); main boots the game exactly as the desktop executable does and gives the frame loop to
+// the browser's animation frame (emscripten_set_main_loop), so nothing blocks. Saved progress is
+// copied to IndexedDB whenever the settings database changed, and when the tab is hidden or closed.
+//
+// Trace lines (`--trace console`) go to the browser console with the prefix "CARVEX_TRACE ",
+// which is how the browser tests read a run.
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/audio/audio_device.h"
+#include "engine/core/log.h"
+#include "engine/core/paths.h"
+#include "engine/core/random.h"
+#include "engine/core/trace.h"
+#include "engine/host/desktop_host.h"
+#include "engine/input/input_script.h"
+#include "engine/platform/sdl/sdl_shell.h"
+#include "engine/scene/world.h"
+#include "engine/ui/text_measurer.h"
+#include "engine/ui/ui_system.h"
+#include "framework/webfetch/fetch_web_transport.h"
+#include "game/app/app.h"
+#include "game/app/preview_mode.h"
+#include "main/options.h"
+#include "main/windowed_run.h"
+
+namespace {
+
+using namespace carvex;
+
+constexpr const char* kDataDir = "/data";
+
+// Everything the frame loop needs lives here for the life of the page.
+struct WebGame {
+  Options options;
+  std::unique_ptr<SdlShell> shell;
+  std::unique_ptr<DesktopHost> host;
+  std::optional<ScriptedInput> script;
+  std::unique_ptr<App> app;
+  std::unique_ptr<TextMeasurer> measurer;
+  int64_t framesLeft = -1;
+  bool finished = false;
+  // What the data folder looked like at the last copy to IndexedDB.
+  long long dataStamp = 0;
+  int framesSinceCheck = 0;
+};
+
+WebGame* g_game = nullptr;
+
+EM_JS(void, ConsoleLine, (int level, const char* text, int length), {
+  const line = UTF8ToString(text, length);
+  if (level >= 2) console.error(line); else if (level == 1) console.warn(line); else console.log(line);
+});
+
+// Log lines go to the browser console at their own level (errors as errors).
+class ConsoleLogSink final : public LogSink {
+ public:
+  void Write(LogLevel level, std::string_view text) override {
+    std::string line = Str("[", Log::LevelName(level), "] ", text);
+    if (text.find("asset '") != std::string_view::npos) {
+      std::string hex;
+      char b[8];
+      for (size_t i = 0; i < text.size() && i < 120; ++i) { std::snprintf(b, sizeof b, "%02x", (unsigned char)text[i]); hex += b; }
+      line += " HEX " + hex + " LEN " + std::to_string(text.size());
+      for (char& c : line) if (c == 0) c = '@';
+    }
+    ConsoleLine(static_cast<int>(level), line.data(), static_cast<int>(line.size()));
+  }
+};
+
+// Sum of sizes and modification times of the data folder's database files: a cheap way to tell
+// that the settings store wrote something since the last copy.
+long long DataStamp() {
+  long long stamp = 0;
+  for (const char* name : {"/data/settings.db", "/data/settings.db-wal", "/data/carvex.db",
+                           "/data/carvex.db-wal", "/data/preferences.db",
+                           "/data/preferences.db-wal"}) {
+    struct stat st {};
+    if (stat(name, &st) == 0) stamp += static_cast<long long>(st.st_size) * 1000003LL +
+                                       static_cast<long long>(st.st_mtime);
+  }
+  return stamp;
+}
+
+// Copies the in-memory data folder to IndexedDB in one transaction; a copy asked for while one
+// runs follows it, so the last state always lands.
+EM_JS(void, PersistData, (), {
+  if (!Module.carvexSync) Module.carvexSync = { running: false, again: false };
+  const s = Module.carvexSync;
+  const run = () => {
+    s.running = true;
+    FS.syncfs(false, (err) => {
+      s.running = false;
+      if (err) console.warn('carvex: saving progress to IndexedDB failed: ' + err);
+      else Module.carvexSaved = (Module.carvexSaved || 0) + 1;
+      if (s.again) { s.again = false; run(); }
+    });
+  };
+  if (s.running) s.again = true; else run();
+});
+
+EM_JS(void, MarkPage, (int started), {
+  if (started) Module.carvexStarted = true; else Module.carvexFinished = true;
+});
+
+void CheckData(WebGame& game, bool force) {
+  const long long stamp = DataStamp();
+  if (force || stamp != game.dataStamp) {
+    game.dataStamp = stamp;
+    PersistData();
+  }
+}
+
+void Finish(WebGame& game) {
+  if (game.finished) return;
+  game.finished = true;
+  World& world = game.app->GetWorld();
+  world.NotifyAppQuit();
+  CheckData(game, true);
+  Trace::Emit("run_end", {{"frames", world.GetTime().FrameCount()},
+                          {"physics_steps", world.GetTime().PhysicsStepCount()}});
+  std::printf("carvex: web run of %lld frames, %.2f s game time, %zu objects\n",
+              static_cast<long long>(world.GetTime().FrameCount()), world.GetTime().Now(),
+              world.ObjectCount());
+  MarkPage(0);
+  emscripten_cancel_main_loop();
+}
+
+void FrameCallback(void*) {
+  WebGame& game = *g_game;
+  if (game.finished) return;
+  if (game.framesLeft == 0 || game.app->QuitRequested() || !game.shell->Frame(game.app->GetWorld())) {
+    Finish(game);
+    return;
+  }
+  if (game.framesLeft > 0) --game.framesLeft;
+  if (++game.framesSinceCheck >= 30) {
+    game.framesSinceCheck = 0;
+    CheckData(game, false);
+  }
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  // A hidden tab may be closed without another word: keep what was saved.
+  if (e->hidden && g_game) CheckData(*g_game, true);
+  return EM_FALSE;
+}
+
+const char* OnBeforeUnload(int, const void*, void*) {
+  if (g_game) CheckData(*g_game, true);
+  return nullptr;
+}
+
+DesktopAdMode AdMode(const std::string& name) {
+  if (name == "fail") return DesktopAdMode::Fail;
+  if (name == "manual") return DesktopAdMode::Manual;
+  return DesktopAdMode::Success;
+}
+
+}  // namespace
+
+// The page calls this to tap at a point of the canvas (bottom-left origin, pixels) — the same
+// path a finger takes, for the browser tests' scripted taps.
+extern "C" EMSCRIPTEN_KEEPALIVE void carvex_web_tap(float x, float y) {
+  if (!g_game || !g_game->app) return;
+  Input& input = g_game->app->GetWorld().GetInput();
+  input.EnqueueTap(Vec2(x, y));
+}
+
+int main(int argc, char** argv) {
+  std::string error;
+  std::optional<Options> options = ParseOptions(argc, argv, error);
+  if (!options) {
+    std::fprintf(stderr, "carvex: %s\n", error.c_str());
+    return 2;
+  }
+  Log::SetSink(std::make_shared<ConsoleLogSink>());
+  auto* game = new WebGame();  // lives as long as the page
+  g_game = game;
+  game->options = *options;
+  if (options->seedGiven) Random::Global().Seed(options->seed);
+
+  ShellOptions so;
+  if (!options->window.empty()) {
+    if (std::optional<WindowSize> size = ParseWindowSize(options->window)) {
+      so.width = size->width;
+      so.height = size->height;
+    }
+  }
+  so.api = GraphicsApi::OpenGLES30;
+  so.vsync = false;         // the browser's animation frame paces the loop
+  so.frameRateLimit = 0;
+  so.resizable = false;
+  so.allowOffscreen = true;
+  if (options->frames >= 0) so.fixedFrameDelta = 1.0 / 60.0;
+  game->shell = SdlShell::Open(so);
+  if (!game->shell) {
+    std::fprintf(stderr, "carvex: WebGL2 is not available in this browser\n");
+    return 1;
+  }
+  Paths::SetPlatform(PlatformKind::Web);
+
+  if (!options->script.empty()) {
+    game->script = ScriptedInput::FromFile(options->script, error);
+    if (!game->script) {
+      std::fprintf(stderr, "carvex: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  DesktopHostSettings hostSettings;
+  hostSettings.mode = AdMode(options->ads);
+  game->host = std::make_unique<DesktopHost>(hostSettings);
+
+  AppOptions appOptions;
+  appOptions.assetRoot = "/";
+  appOptions.dataDir = kDataDir;
+  appOptions.frameDelta = 1.0 / 60.0;
+  appOptions.hostBridge = game->host.get();
+  appOptions.webTransport = std::make_unique<FetchWebTransport>();
+  appOptions.input = game->script ? &*game->script : nullptr;
+  appOptions.audioDevice = OpenWindowAudio();
+  game->app = std::make_unique<App>(std::move(appOptions));
+  World& world = game->app->GetWorld();
+
+  if (!options->trace.empty()) {
+    Trace::SetWriter([](const std::string& line) {
+      std::printf("CARVEX_TRACE %s\n", line.c_str());
+      std::fflush(stdout);
+    });
+    Trace::SetClock([&world] { return world.GetTime().FrameCount(); },
+                    [&world] { return world.GetTime().Now(); });
+  }
+  Trace::Emit("run_start", {{"mode", "web"}, {"frames", options->frames}, {"host", "desktop"}});
+  if (!game->app->Boot()) return 1;
+  game->measurer = MakeFontMeasurer();
+  if (auto* ui = world.GetSystem<UISystem>()) ui->SetTextMeasurer(game->measurer.get());
+  if (!options->previewTemplate.empty() || options->previewLevel > 0) {
+    PreviewOptions preview;
+    preview.tableTemplate = options->previewTemplate;
+    preview.level = options->previewLevel;
+    if (!StartPreview(*game->app, std::move(preview))) return 1;
+  }
+  game->framesLeft = options->frames;
+  game->dataStamp = DataStamp();
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+  emscripten_set_beforeunload_callback(nullptr, OnBeforeUnload);
+  MarkPage(1);
+  emscripten_set_main_loop_arg(FrameCallback, game, 0, false);
+  return 0;
+}
