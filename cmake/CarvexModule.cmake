@@ -1,12 +1,19 @@
-# carvex_module(<layer> <name> [DEPS targets...] [PRIVATE_DEPS targets...])
+# carvex_module(<layer> <name> [DEPS targets...] [PRIVATE_DEPS targets...] [NOT_ON_WEB files...])
 #
 # One static library per source folder: src/<layer>/<name>/*.cpp becomes carvex_<layer>_<name>.
 # Keeping modules apart means a module builds and tests on its own, and its link line states
 # exactly which other modules and libraries it uses.
 function(carvex_module layer name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;NOT_ON_WEB" ${ARGN})
   set(target carvex_${layer}_${name})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(CARVEX_WEB)
+    # Files the browser build leaves out (they need threads or libraries a page has not).
+    foreach(f ${ARG_NOT_ON_WEB})
+      list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+    endforeach()
+    list(REMOVE_ITEM ARG_DEPS carvex_framework_web)
+  endif()
   if(sources)
     add_library(${target} STATIC ${sources})
     set(scope PUBLIC)

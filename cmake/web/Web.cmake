@@ -7,5 +7,6 @@ set(CARVEX_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 # Every translation unit first sees the few standard-library pieces the web C++ library lacks.
 set(_compat ${CMAKE_SOURCE_DIR}/cmake/web/include)
 add_compile_options("SHELL:-include ${_compat}/carvex_web_compat.h" -I${_compat}
-                    -Wno-deprecated-experimental-coroutine -fexceptions -mtail-call)
-add_link_options(-fexceptions -mtail-call)
+                    -Wno-deprecated-experimental-coroutine -fexceptions)
+add_compile_definitions(CARVEX_NO_HTTP_UPDATER)
+add_link_options(-fexceptions)

@@ -36,10 +36,19 @@ class [[nodiscard]] Routine {
     std::suspend_never initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
       bool await_ready() noexcept { return false; }
+#if defined(__EMSCRIPTEN__)
+      // The browser build's compiler cannot hand control over by a tail call without tail
+      // calls switched on for the whole program (which miscompiles elsewhere), so the routine
+      // waiting on this one resumes from here, one frame deeper on the stack.
+      void await_suspend(Handle h) noexcept {
+        if (auto next = h.promise().continuation) next.resume();
+      }
+#else
       std::coroutine_handle<> await_suspend(Handle h) noexcept {
         auto next = h.promise().continuation;
         return next ? next : std::noop_coroutine();
       }
+#endif
       void await_resume() noexcept {}
     };
     FinalAwaiter final_suspend() noexcept { return {}; }

@@ -23,7 +23,9 @@
 #include "framework/misc/download_service.h"
 #include "framework/misc/web_request_service.h"
 #include "framework/registry/component_registry.h"
+#ifndef CARVEX_NO_HTTP_UPDATER
 #include "framework/resource/http_resource_updater.h"
+#endif
 #include "framework/resource/resource_manager.h"
 #include "framework/setting/json_helper.h"
 #include "game/app/engine_types.h"
@@ -138,6 +140,12 @@ bool App::Boot() {
 }
 
 void App::InstallHttpUpdater() {
+#ifdef CARVEX_NO_HTTP_UPDATER
+  // The browser build carries its assets in its own package, and the updater's download
+  // thread has no place in a page without threads.
+  Log::Warning("App: this build has no resource updates; --update-url is unused");
+  return;
+#else
   ComponentRegistry& registry = ComponentRegistry::Of(*world_);
   auto* resources = registry.Get<ResourceManager>();
   if (!resources) {
@@ -156,6 +164,7 @@ void App::InstallHttpUpdater() {
   resources->SetUpdater(std::make_unique<HttpResourceUpdater>(std::move(updater)));
   if (auto* builtin = registry.Get<Kestrel::BuiltinDataComponent>()) builtin->SetCheckVersionUrl(options_.updateUrl);
   Log::Info(Str("App: resources are updatable; versions are checked at ", options_.updateUrl));
+#endif
 }
 
 void App::Step() {

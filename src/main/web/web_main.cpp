@@ -66,13 +66,6 @@ class ConsoleLogSink final : public LogSink {
  public:
   void Write(LogLevel level, std::string_view text) override {
     std::string line = Str("[", Log::LevelName(level), "] ", text);
-    if (text.find("asset '") != std::string_view::npos) {
-      std::string hex;
-      char b[8];
-      for (size_t i = 0; i < text.size() && i < 120; ++i) { std::snprintf(b, sizeof b, "%02x", (unsigned char)text[i]); hex += b; }
-      line += " HEX " + hex + " LEN " + std::to_string(text.size());
-      for (char& c : line) if (c == 0) c = '@';
-    }
     ConsoleLine(static_cast<int>(level), line.data(), static_cast<int>(line.size()));
   }
 };
