@@ -3,8 +3,15 @@
 # phone: the launch set-up, the startup chain, the loading page, then the main scene. Extra
 # arguments go to the game (see `./play.sh --help`; `--preview-level N` or `--preview TEMPLATE`
 # lay content out for designing). Without a display the game runs a headless demo.
+# `./play.sh --web` builds the browser version instead and serves it on 127.0.0.1.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+if [ "${1:-}" = "--web" ]; then
+  shift
+  ./scripts/web/build.sh
+  exec ./scripts/web/serve.py build/web/site "$@"
+fi
 
 ./scripts/deps.sh
 

@@ -8,5 +8,5 @@ set(CARVEX_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 set(_compat ${CMAKE_SOURCE_DIR}/cmake/web/include)
 add_compile_options("SHELL:-include ${_compat}/carvex_web_compat.h" -I${_compat}
                     -Wno-deprecated-experimental-coroutine -fexceptions)
-add_compile_definitions(CARVEX_NO_HTTP_UPDATER)
+add_compile_definitions(CARVEX_NO_HTTP_UPDATER CARVEX_NO_THREADS)
 add_link_options(-fexceptions)

@@ -409,8 +409,33 @@ struct KeyValueStore::Impl {
 
   void StartWriter() {
     sqlite3_busy_timeout(db, kWriteBusyTimeoutMs);
+#ifndef CARVEX_NO_THREADS
     writer = std::thread([this] { WriterLoop(); });
+#endif
   }
+
+#ifdef CARVEX_NO_THREADS
+  // Builds without threads (the browser, whose file system is memory and whose copy to disk is
+  // the page's business) commit each change at once, on the caller, as one transaction.
+  void CommitNow() {
+    if (pending.Empty()) return;
+    Batch batch = std::move(pending);
+    pending = Batch{};
+    const std::uint64_t upTo = requested;
+    const int rc = Commit(batch);
+    if (rc == SQLITE_OK) {
+      committed = upTo;
+      failing = false;
+      return;
+    }
+    pending.TakeOlder(std::move(batch));
+    ++failedAttempts;
+    if (!failing)
+      Log::Warning(Str("storage: cannot write to ", path, " (", Error(),
+                       "); changes are kept in memory and will not be kept if the game ends before it can write"));
+    failing = true;
+  }
+#endif
 
   void StopWriter() {
     if (!writer.joinable()) return;
@@ -439,6 +464,9 @@ struct KeyValueStore::Impl {
     std::lock_guard lock(mutex);
     pending.changes.insert_or_assign(std::string(key), std::move(value));
     ++requested;
+#ifdef CARVEX_NO_THREADS
+    CommitNow();
+#endif
   }
 
   void QueueClear() {
@@ -447,6 +475,9 @@ struct KeyValueStore::Impl {
     pending.changes.clear();
     pending.clear = true;
     ++requested;
+#ifdef CARVEX_NO_THREADS
+    CommitNow();
+#endif
   }
 
   int Step(sqlite3_stmt* stmt) {
@@ -534,6 +565,11 @@ struct KeyValueStore::Impl {
 
   bool Flush(std::chrono::milliseconds timeout) {
     if (inMemory || readOnly) return false;
+#ifdef CARVEX_NO_THREADS
+    (void)timeout;
+    CommitNow();
+    return committed >= requested;
+#endif
     std::unique_lock lock(mutex);
     const std::uint64_t target = requested;
     if (committed >= target) return true;

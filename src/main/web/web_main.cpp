@@ -9,6 +9,7 @@
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -28,6 +29,9 @@
 #include "engine/ui/text_measurer.h"
 #include "engine/ui/ui_system.h"
 #include "framework/webfetch/fetch_web_transport.h"
+#include "autoplay/autoplay_bot.h"
+#include "autoplay/input_recorder.h"
+#include "autoplay/level_tally.h"
 #include "game/app/app.h"
 #include "game/app/preview_mode.h"
 #include "main/options.h"
@@ -47,6 +51,8 @@ struct WebGame {
   std::optional<ScriptedInput> script;
   std::unique_ptr<App> app;
   std::unique_ptr<TextMeasurer> measurer;
+  std::unique_ptr<autoplay::AutoplayBot> bot;
+  autoplay::LevelTally* tally = nullptr;
   int64_t framesLeft = -1;
   bool finished = false;
   // What the data folder looked like at the last copy to IndexedDB.
@@ -70,16 +76,18 @@ class ConsoleLogSink final : public LogSink {
   }
 };
 
-// Sum of sizes and modification times of the data folder's database files: a cheap way to tell
-// that the settings store wrote something since the last copy.
+// Sum of sizes and modification times of the data folder's files: a cheap way to tell that the
+// settings store wrote something since the last copy to IndexedDB.
 long long DataStamp() {
   long long stamp = 0;
-  for (const char* name : {"/data/settings.db", "/data/settings.db-wal", "/data/carvex.db",
-                           "/data/carvex.db-wal", "/data/preferences.db",
-                           "/data/preferences.db-wal"}) {
-    struct stat st {};
-    if (stat(name, &st) == 0) stamp += static_cast<long long>(st.st_size) * 1000003LL +
-                                       static_cast<long long>(st.st_mtime);
+  if (DIR* dir = opendir(kDataDir)) {
+    while (dirent* entry = readdir(dir)) {
+      const std::string file = std::string(kDataDir) + "/" + entry->d_name;
+      struct stat st {};
+      if (entry->d_name[0] != '.' && stat(file.c_str(), &st) == 0)
+        stamp += static_cast<long long>(st.st_size) * 1000003LL + static_cast<long long>(st.st_mtime);
+    }
+    closedir(dir);
   }
   return stamp;
 }
@@ -131,7 +139,8 @@ void Finish(WebGame& game) {
 void FrameCallback(void*) {
   WebGame& game = *g_game;
   if (game.finished) return;
-  if (game.framesLeft == 0 || game.app->QuitRequested() || !game.shell->Frame(game.app->GetWorld())) {
+  if (game.framesLeft == 0 || game.app->QuitRequested() || (game.tally && game.tally->Done()) ||
+      !game.shell->Frame(game.app->GetWorld())) {
     Finish(game);
     return;
   }
@@ -241,6 +250,18 @@ int main(int argc, char** argv) {
     preview.tableTemplate = options->previewTemplate;
     preview.level = options->previewLevel;
     if (!StartPreview(*game->app, std::move(preview))) return 1;
+  }
+  // The bot and the level count, as on the desktop (see src/autoplay).
+  if (options->autoplay) {
+    game->bot = std::make_unique<autoplay::AutoplayBot>(
+        world, autoplay::BotSettings{.skill = options->autoplaySkill, .seed = options->seed});
+    world.SetInputSource(game->bot.get());
+  }
+  if (options->autoplay || options->levels > 0) {
+    game->tally = &world.AddSystem<autoplay::LevelTally>(options->levels, [](const autoplay::LevelResult& r) {
+      std::printf("carvex: %s\n", autoplay::SummaryLine(r).c_str());
+      std::fflush(stdout);
+    });
   }
   game->framesLeft = options->frames;
   game->dataStamp = DataStamp();
