@@ -10,3 +10,5 @@ add_compile_options("SHELL:-include ${_compat}/carvex_web_compat.h" -I${_compat}
                     -Wno-deprecated-experimental-coroutine -fexceptions)
 add_compile_definitions(CARVEX_NO_HTTP_UPDATER CARVEX_NO_THREADS)
 add_link_options(-fexceptions)
+# SDL_mixer and SDL_image are linked in (desktop builds load them at run time).
+set(CARVEX_LINK_SDL_LIBS ON)

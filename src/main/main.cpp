@@ -158,16 +158,9 @@ int main(int argc, char** argv) {
   // Text is measured with the real font in every run, so headless runs wrap it as windows do.
   std::unique_ptr<TextMeasurer> measurer = MakeFontMeasurer();
   if (auto* ui = world.GetSystem<UISystem>()) ui->SetTextMeasurer(measurer.get());
-  if (!options->previewTemplate.empty() || options->previewLevel > 0) {
-    PreviewOptions preview;
-    preview.tableTemplate = options->previewTemplate;
-    preview.level = options->previewLevel;
-    PreviewMode* started = StartPreview(app, std::move(preview));
-    if (!started) {
-      Trace::Close();
-      return 1;
-    }
-    started->openForm = options->previewForm;
+  if (!StartRequestedPreview(app, *options)) {
+    Trace::Close();
+    return 1;
   }
   // The bot, the level count and the input record (see src/autoplay).
   std::unique_ptr<autoplay::AutoplayBot> bot;

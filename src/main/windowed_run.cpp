@@ -9,6 +9,7 @@
 #include "engine/platform/sdl/sdl_shell.h"
 #include "engine/render/gl/font_text_measurer.h"
 #include "game/app/app.h"
+#include "game/app/preview_mode.h"
 #include "main/options.h"
 
 namespace carvex {
@@ -85,6 +86,17 @@ int64_t RunWindowed(App& app, SdlShell& shell, int64_t frames, const std::string
     else Log::Error("carvex: cannot write the screenshot " + screenshot);
   }
   return ran;
+}
+
+bool StartRequestedPreview(App& app, const Options& options) {
+  if (options.previewTemplate.empty() && options.previewLevel <= 0) return true;
+  PreviewOptions preview;
+  preview.tableTemplate = options.previewTemplate;
+  preview.level = options.previewLevel;
+  PreviewMode* started = StartPreview(app, std::move(preview));
+  if (!started) return false;
+  started->openForm = options.previewForm;
+  return true;
 }
 
 }  // namespace carvex

@@ -27,6 +27,11 @@ std::unique_ptr<AudioDevice> OpenWindowAudio();
 /// Text measured with the real font, so headless runs wrap text exactly like windowed ones.
 std::unique_ptr<TextMeasurer> MakeFontMeasurer();
 
+/// Lays out the table or level preview the options name (`--preview`, `--preview-level`) and
+/// opens the form named with `--preview-form` over it. True when none is asked for or it started;
+/// false after the preview's own line saying why not.
+bool StartRequestedPreview(App& app, const Options& options);
+
 /// A picture of every `every`-th frame drawn, written into `dir` as frame_000000.png,
 /// frame_000001.png, ... (a sequence a video encoder reads); `every` 0 writes none.
 struct FrameShots {

@@ -62,8 +62,9 @@ async function play(browser, address, args, { timeout = 240000, screenshot } = {
   // The last copy to IndexedDB may still be under way.
   await page.waitForFunction('!Module.carvexSync || !Module.carvexSync.running', { timeout: 10000 });
   const png = screenshot ? await page.screenshot({ path: screenshot }) : await page.screenshot();
+  const frameTimes = await page.evaluate('Module.carvexFrameTimes || null');
   await page.close();
-  return { trace, errors, png: decodePng(Buffer.from(png)), firstFrame };
+  return { trace, errors, png: decodePng(Buffer.from(png)), firstFrame, frameTimes };
 }
 
 const kinds = (trace, kind) => trace.filter((t) => t.kind === kind);
@@ -85,6 +86,10 @@ try {
                            { screenshot: shots && path.join(shots, 'web_level.png') });
   const t = first.trace;
   console.log(`     first frame after ${first.firstFrame.toFixed(1)} s; ${t.length} trace lines`);
+  const ft = first.frameTimes;
+  if (ft) console.log(`     frame work: ${ft.median.toFixed(2)} ms median, ${ft.p99.toFixed(2)} ms p99, ` +
+                      `${ft.max.toFixed(2)} ms slowest, a frame every ${ft.interval.toFixed(2)} ms, over ${ft.frames} frames`);
+  check(ft && ft.frames > 100, 'the page reported its frame times');
   check(first.errors.length === 0, `no errors in the page (${first.errors.slice(0, 3).join(' | ')})`);
   check(kinds(t, 'level_built').some((e) => e.level === 1), 'level 1 was built');
   check(kinds(t, 'jump').length >= 3, `the knife jumped (${kinds(t, 'jump').length} jumps)`);
@@ -107,6 +112,15 @@ try {
                             { screenshot: shots && path.join(shots, 'web_reload.png') });
   const built = kinds(second.trace, 'level_built').map((e) => e.level);
   check(built.length > 0 && built[0] === 2, `after a reload the saved level 2 is built (${built})`);
+
+  // 4: the win form over the level, as a player sees it once the next buttons are up.
+  const win = await play(browser, address, '--preview-level 1 --preview-form Game/WinForm --frames 180 --trace console',
+                         { screenshot: shots && path.join(shots, 'web_win.png') });
+  check(kinds(win.trace, 'form').some((e) => e.event === 'open' && e.form.includes('Game/WinForm')),
+        'the win form opened');
+  // The form's white panel covers the middle of the page (sampled beside its buttons).
+  const mid = win.png.pixel(Math.floor(win.png.width * 0.15), Math.floor(win.png.height * 0.62));
+  check(mid[0] > 200 && mid[1] > 200 && mid[2] > 200, `the win form's panel is in the middle (${mid})`);
 } finally {
   await browser.close();
   server.kill();

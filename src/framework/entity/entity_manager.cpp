@@ -21,8 +21,10 @@ ResourceManager* FindResources(World& world) {
 }
 
 EntityLogic* FindLogic(const SceneObject& object, std::type_index type) {
-  for (const auto& c : object.Components())
-    if (std::type_index(typeid(*c)) == type) return static_cast<EntityLogic*>(c.get());
+  for (const auto& c : object.Components()) {
+    const Component& component = *c;
+    if (std::type_index(typeid(component)) == type) return static_cast<EntityLogic*>(c.get());
+  }
   return nullptr;
 }
 

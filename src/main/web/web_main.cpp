@@ -12,10 +12,13 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_device.h"
 #include "engine/core/log.h"
@@ -58,6 +61,14 @@ struct WebGame {
   // What the data folder looked like at the last copy to IndexedDB.
   long long dataStamp = 0;
   int framesSinceCheck = 0;
+  // Time spent in each frame's work (game, physics, drawing; not the wait for the browser's next
+  // animation frame), in milliseconds: the last kFrameSamples frames.
+  static constexpr size_t kFrameSamples = 8192;
+  std::array<float, kFrameSamples> frameMs{};
+  // And the time from one animation frame to the next.
+  std::array<float, kFrameSamples> intervalMs{};
+  size_t frameCount = 0;
+  double lastFrameStart = 0;
 };
 
 WebGame* g_game = nullptr;
@@ -113,6 +124,39 @@ EM_JS(void, MarkPage, (int started), {
   if (started) Module.carvexStarted = true; else Module.carvexFinished = true;
 });
 
+EM_JS(void, PublishFrameTimes, (double median, double p99, double max, double interval, int frames), {
+  Module.carvexFrameTimes = { median: median, p99: p99, max: max, interval: interval, frames: frames };
+});
+
+struct Spread {
+  double median = 0, p99 = 0, max = 0;
+  size_t count = 0;
+};
+
+// The spread of the recorded samples, without the first frames (the boot) unless the ring wrapped.
+Spread SpreadOf(const std::array<float, WebGame::kFrameSamples>& samples, size_t recorded) {
+  constexpr size_t kBootFrames = 30;
+  const size_t n = std::min(recorded, WebGame::kFrameSamples);
+  const size_t first = recorded > n ? 0 : std::min(n, kBootFrames);
+  std::vector<float> ms(samples.begin() + first, samples.begin() + n);
+  if (ms.empty()) return {};
+  std::sort(ms.begin(), ms.end());
+  return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)], ms.back(), ms.size()};
+}
+
+// Frame work (median, 99th percentile, slowest) and the median time between two frames, to the
+// trace, the console and the page.
+void ReportFrameTimes(const WebGame& game) {
+  const Spread work = SpreadOf(game.frameMs, game.frameCount);
+  const Spread interval = SpreadOf(game.intervalMs, game.frameCount);
+  if (work.count == 0) return;
+  Trace::Emit("frame_times", {{"frames", static_cast<int64_t>(work.count)}, {"median_ms", work.median},
+                              {"p99_ms", work.p99}, {"max_ms", work.max}, {"interval_ms", interval.median}});
+  std::printf("carvex: frame work %.2f ms median, %.2f ms p99, %.2f ms slowest; a frame every %.2f ms (%zu frames)\n",
+              work.median, work.p99, work.max, interval.median, work.count);
+  PublishFrameTimes(work.median, work.p99, work.max, interval.median, static_cast<int>(work.count));
+}
+
 void CheckData(WebGame& game, bool force) {
   const long long stamp = DataStamp();
   if (force || stamp != game.dataStamp) {
@@ -127,6 +171,7 @@ void Finish(WebGame& game) {
   World& world = game.app->GetWorld();
   world.NotifyAppQuit();
   CheckData(game, true);
+  ReportFrameTimes(game);
   Trace::Emit("run_end", {{"frames", world.GetTime().FrameCount()},
                           {"physics_steps", world.GetTime().PhysicsStepCount()}});
   std::printf("carvex: web run of %lld frames, %.2f s game time, %zu objects\n",
@@ -139,8 +184,17 @@ void Finish(WebGame& game) {
 void FrameCallback(void*) {
   WebGame& game = *g_game;
   if (game.finished) return;
-  if (game.framesLeft == 0 || game.app->QuitRequested() || (game.tally && game.tally->Done()) ||
-      !game.shell->Frame(game.app->GetWorld())) {
+  if (game.framesLeft == 0 || game.app->QuitRequested() || (game.tally && game.tally->Done())) {
+    Finish(game);
+    return;
+  }
+  const double start = emscripten_get_now();
+  const bool going = game.shell->Frame(game.app->GetWorld());
+  const size_t slot = game.frameCount++ % WebGame::kFrameSamples;
+  game.frameMs[slot] = static_cast<float>(emscripten_get_now() - start);
+  game.intervalMs[slot] = static_cast<float>(game.lastFrameStart > 0 ? start - game.lastFrameStart : 0.0);
+  game.lastFrameStart = start;
+  if (!going) {
     Finish(game);
     return;
   }
@@ -245,12 +299,7 @@ int main(int argc, char** argv) {
   if (!game->app->Boot()) return 1;
   game->measurer = MakeFontMeasurer();
   if (auto* ui = world.GetSystem<UISystem>()) ui->SetTextMeasurer(game->measurer.get());
-  if (!options->previewTemplate.empty() || options->previewLevel > 0) {
-    PreviewOptions preview;
-    preview.tableTemplate = options->previewTemplate;
-    preview.level = options->previewLevel;
-    if (!StartPreview(*game->app, std::move(preview))) return 1;
-  }
+  if (!StartRequestedPreview(*game->app, *options)) return 1;
   // The bot and the level count, as on the desktop (see src/autoplay).
   if (options->autoplay) {
     game->bot = std::make_unique<autoplay::AutoplayBot>(

@@ -62,6 +62,15 @@ bool LoadMixer(std::string& error) {
   static void* library = nullptr;
   static bool loaded = false;
   if (loaded) return true;
+#if defined(CARVEX_LINK_SDL_LIBS)
+  // Linked into the program (a browser build has no shared libraries to load).
+  (void)error;
+#define CARVEX_MIXER_TAKE(name) g_mixer.p_##name = &::name;
+  CARVEX_MIXER_FUNCTIONS(CARVEX_MIXER_TAKE)
+#undef CARVEX_MIXER_TAKE
+  loaded = true;
+  return true;
+#endif
   if (!library) library = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
   if (!library) {
     error = SDL_GetError();

@@ -31,8 +31,10 @@ class ShellRenderSystem final : public WorldSystem {
 // shortest time a real one takes per swap (a 500 Hz display).
 constexpr int kVsyncProbeSwaps = 3;
 constexpr double kVsyncMinSwapSeconds = 0.002;
+#ifndef __EMSCRIPTEN__
 // How often a minimised window looks for events.
 constexpr Uint32 kHiddenPollMilliseconds = 50;
+#endif
 
 bool AskedForDriver(const char* driver) {
   const char* wanted = SDL_getenv("SDL_VIDEODRIVER");

@@ -16,6 +16,11 @@ struct ImageApi {
 // The library once; nullptr when it or one of its functions is missing (SDL_GetError says why).
 const ImageApi* Api() {
   static const ImageApi* api = []() -> const ImageApi* {
+#if defined(CARVEX_LINK_SDL_LIBS)
+    // Linked into the program (a browser build has no shared libraries to load).
+    static const ImageApi linked{&::IMG_Init, &::IMG_Load, &::IMG_SavePNG};
+    return &linked;
+#endif
     void* library = SDL_LoadObject("libSDL2_image-2.0.so.0");
     if (!library) return nullptr;
     static ImageApi loaded;
