@@ -83,7 +83,7 @@ const browser = await puppeteer.launch({
 try {
   // 1 and 2: the bot wins level 1 and plays on into level 2.
   const first = await play(browser, address, '--autoplay --levels 2 --seed 7 --trace console',
-                           { screenshot: shots && path.join(shots, 'web_level.png') });
+                           { screenshot: shots && path.join(shots, 'web_autoplay.png') });
   const t = first.trace;
   console.log(`     first frame after ${first.firstFrame.toFixed(1)} s; ${t.length} trace lines`);
   const ft = first.frameTimes;
@@ -109,7 +109,7 @@ try {
 
   // 3: a reload finds the saved progress.
   const second = await play(browser, address, '--frames 240 --trace console',
-                            { screenshot: shots && path.join(shots, 'web_reload.png') });
+                            { screenshot: shots && path.join(shots, 'web_level.png') });
   const built = kinds(second.trace, 'level_built').map((e) => e.level);
   check(built.length > 0 && built[0] === 2, `after a reload the saved level 2 is built (${built})`);
 
