@@ -374,6 +374,19 @@ TEST(Hud, JumpAreaTapsAndKeysJumpButtonTapsDoNot) {
   EXPECT_EQ(run.TraceOf("jump").size(), 3u + std::size(GameForm::kJumpKeys));
 }
 
+TEST(Hud, ATapWhileTheCoinCounterStillLoadsLeavesItClosedInPlay) {
+  ContentRun run({.tableTemplate = {}, .level = 1});
+  ASSERT_TRUE(run.Ready());
+  const std::string coinForm = Kestrel::Utils::AssetUtil::GetUIFormAsset("Game/CoinForm");
+  ASSERT_TRUE(GameEntry::UI()->IsLoadingUIForm(coinForm)) << "the counter is expected to be still loading";
+  run.Tap();  // the very first frame of the HUD: the playing look asks the loading counter to go
+  run.Step(10);
+  EXPECT_EQ(run.TraceOf("jump").size(), 1u);
+  EXPECT_FALSE(Hud().ObjHide->ActiveSelf());
+  EXPECT_FALSE(GameEntry::UI()->HasUIForm(coinForm));
+  EXPECT_FALSE(GameEntry::UI()->IsLoadingUIForm(coinForm));
+}
+
 TEST(Hud, TheStartEventBringsBackThePreJumpLookAndTheLevelUpEventTheLevel) {
   carvex::testing::LogCapture log;
   ContentRun run({.tableTemplate = {}, .level = 1});

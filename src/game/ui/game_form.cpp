@@ -108,7 +108,7 @@ void GameForm::DescribeFields(carvex::Fields<GameForm>& f) {
 void GameForm::OnInit(const std::any& userData) {
   UGuiForm::OnInit(userData);
   (void)Kestrel::Audio::SoundExtension::PlayMusic(GameEntry::Sound(), "BGM");
-  UIExtension::OpenUI(GameEntry::UI(), kCoinForm, "Default", false, false);
+  OpenCoinForm();
   UIExtension::OpenUI(GameEntry::UI(), "Popup/BubbleTipPopup", "Popup", false, false, std::any(this));
   {
     carvex::Preferences preferences;
@@ -356,12 +356,14 @@ void GameForm::SetObjCueActive(bool isActive) {
   if (hide) hide->SetActive(isActive);
   SetActive(ObjShow, !isActive);
   if (isActive) {
-    UIExtension::OpenUI(GameEntry::UI(), kCoinForm, "Default", false, false);
+    OpenCoinForm();
   } else if (carvex::FormManager* ui = GameEntry::UI()) {
     carvex::Form* coinForm = ui->GetUIForm(Kestrel::Utils::AssetUtil::GetUIFormAsset(kCoinForm));
     if (coinForm && coinForm->Logic() && dynamic_cast<CoinForm*>(coinForm->Logic())) {
       carvex::Log::Info("关闭");
       static_cast<CoinForm*>(coinForm->Logic())->Close(true);
+    } else if (coinFormSerial_ && ui->IsLoadingUIForm(*coinFormSerial_)) {
+      ui->CloseUIForm(*coinFormSerial_);  // tapped before the counter finished loading
     }
   }
   if (carvex::Button* restart = BtnRestart.Get()) restart->GetObject().SetActive(!isActive);
@@ -370,8 +372,13 @@ void GameForm::SetObjCueActive(bool isActive) {
 
 void GameForm::FinalShowMoneyCon() {
   if (carvex::Button* restart = BtnRestart.Get()) restart->GetObject().SetActive(false);
-  UIExtension::OpenUI(GameEntry::UI(), kCoinForm, "Default", false, false);
+  OpenCoinForm();
   if (carvex::Trace::Enabled()) carvex::Trace::Emit("hud_look", {{"look", "finish"}});
+}
+
+void GameForm::OpenCoinForm() {
+  if (std::optional<int> serial = UIExtension::OpenUI(GameEntry::UI(), kCoinForm, "Default", false, false))
+    coinFormSerial_ = serial;
 }
 
 void GameForm::FreshEquippedSkinIcon() {

@@ -140,7 +140,12 @@ class GameForm : public Kestrel::UI::UGuiForm {
   /// Taps from the keyboard or a gamepad, while no form of the HUD's group lies over it.
   void PollJumpKeys();
   void TraceCounter(const char* cause) const;
+  /// Opens the coin counter and keeps the serial id of an opening still loading.
+  void OpenCoinForm();
 
+  /// The coin counter this form asked for last; a tap may come while it still loads, and the
+  /// playing look must then cancel it, or the counter would stay up under the restart button.
+  std::optional<int> coinFormSerial_;
   /// Cuts that fill one bar, and the cap of the counter.
   int32_t EachSlideMaxNum = 30;
   /// Another form of the group lies above the HUD (keys then do not jump).
