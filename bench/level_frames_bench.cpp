@@ -1,14 +1,18 @@
 // Frame times of a rendered level: the real game in a window (SDL's offscreen driver unless a
-// display is asked for), booted through the launch chain, one level played by the autoplay bot at
-// full skill, every frame drawn by the GL renderer and timed on the main thread. Counters: the
-// median, p99 and slowest frame of the level (from the frame its state turns Start to the bot's
-// result) in milliseconds of wall time and of the process's processor time (on a machine shared
-// with other work the second shows the frame's own cost), the slowest frame's number and the
-// slowest frame's ratio to the median. Frames are stepped by a
-// fixed 1/60 s, so every run plays the same level the same way.
-//   level_frames_bench [--benchmark_...]   (CARVEX_BENCH_LEVEL picks the level, default 1;
-//   CARVEX_FRAME_TIMES=FILE writes every frame's wall and processor time, one frame per line;
-//   CARVEX_BENCH_TRACE=FILE writes the game's trace, to find what happened in a slow frame)
+// display is asked for), booted through the launch chain, level 1 played by a tap script
+// (bench/level1_taps.txt) or by the autoplay bot at full skill, every frame drawn by the GL
+// renderer and timed on the main thread. Counters: the median, p99 and slowest frame of the level
+// (from the frame its state turns Start to its result) in milliseconds of wall time, of the
+// process's processor time (on a machine shared with other work it shows the frame's own cost)
+// and of the main thread's processor time (what a first use costs: it leaves out the rasteriser
+// threads), the slowest frame's number and the slowest frame's ratio to the median. Frames are
+// stepped by a fixed 1/60 s, so every run plays the same level the same way.
+//   level_frames_bench [--benchmark_...]
+//   CARVEX_BENCH_INPUT=FILE plays another tap script, =bot lets the bot play (its planning then
+//   counts in the frames it plans in);
+//   CARVEX_FRAME_TIMES=FILE writes every frame's number, wall, process and main-thread time, one
+//   frame per line;
+//   CARVEX_BENCH_TRACE=FILE writes the game's trace, to find what happened in a slow frame.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -20,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +33,7 @@
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/host/desktop_host.h"
+#include "engine/input/input_script.h"
 #include "engine/platform/sdl/sdl_shell.h"
 #include "engine/render/gl/font_text_measurer.h"
 #include "engine/scene/world.h"
@@ -48,6 +54,15 @@ double ProcessMs() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
+// Processor time of the calling thread: the game's own work and the driver's work on the main
+// thread (command building, shader variants compiled on first use, texture uploads), without the
+// rasteriser threads, whose share grows with the window's pixels rather than with what is new.
+double ThreadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 double At(std::vector<double> v, double q) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -57,8 +72,20 @@ double At(std::vector<double> v, double q) {
 void RenderedLevel(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  const char* levelText = std::getenv("CARVEX_BENCH_LEVEL");
-  const int level = levelText ? std::atoi(levelText) : 1;
+  // Scripted taps by default: the bot plans each flight inside the frame it lands in (tens of
+  // milliseconds of its own), which would be measured as the game's.
+  const char* input = std::getenv("CARVEX_BENCH_INPUT");
+  const std::string inputName = input && *input ? input : CARVEX_SOURCE_DIR "/bench/level1_taps.txt";
+  const bool useBot = inputName == "bot";
+  std::optional<ScriptedInput> script;
+  if (!useBot) {
+    std::string error;
+    script = ScriptedInput::FromFile(inputName, error);
+    if (!script) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+  }
   Log::SetMinLevel(LogLevel::Warning);
 
   for (auto _ : state) {
@@ -91,14 +118,15 @@ void RenderedLevel(benchmark::State& state) {
       state.SkipWithError("boot failed");
       return;
     }
-    // Start at the chosen level, as a saved game would.
     FontTextMeasurer measurer;
     if (auto* ui = world.GetSystem<UISystem>()) ui->SetTextMeasurer(&measurer);
     autoplay::AutoplayBot bot(world, autoplay::BotSettings{.skill = 1.0, .seed = 1});
-    world.SetInputSource(&bot);
+    std::optional<ScriptedInput> taps = script;
+    if (useBot) world.SetInputSource(&bot);
+    else world.SetInputSource(&*taps);
     auto& tally = world.AddSystem<autoplay::LevelTally>(1);
 
-    std::vector<double> levelFrames, levelCpu, allCpu;
+    std::vector<double> levelFrames, levelCpu, levelMain, allCpu, allMain;
     bool playing = false;
     int64_t frame = 0, slowestFrame = 0, firstPlayed = 0;
     double slowest = 0;
@@ -106,12 +134,15 @@ void RenderedLevel(benchmark::State& state) {
     while (!tally.Done() && frame < 6000) {
       const auto start = std::chrono::steady_clock::now();
       const double cpuStart = ProcessMs();
+      const double mainStart = ThreadMs();
       if (!shell->Frame(world)) break;
+      const double mainMs = ThreadMs() - mainStart;
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       const double cpu = ProcessMs() - cpuStart;
       ++frame;
       all.push_back(ms);
       allCpu.push_back(cpu);
+      allMain.push_back(mainMs);
       GameMgr* mgr = GameMgr::Instance();
       if (!playing && mgr && mgr->_GameState == GameState::Start) {
         playing = true;
@@ -120,6 +151,7 @@ void RenderedLevel(benchmark::State& state) {
       if (playing) {
         levelFrames.push_back(ms);
         levelCpu.push_back(cpu);
+        levelMain.push_back(mainMs);
         if (ms > slowest) {
           slowest = ms;
           slowestFrame = frame;
@@ -130,7 +162,7 @@ void RenderedLevel(benchmark::State& state) {
     Trace::Close();
     if (const char* out = std::getenv("CARVEX_FRAME_TIMES")) {
       std::ofstream file(out);
-      for (size_t i = 0; i < all.size(); ++i) file << i + 1 << ' ' << all[i] << ' ' << allCpu[i] << '\n';
+      for (size_t i = 0; i < all.size(); ++i) file << i + 1 << ' ' << all[i] << ' ' << allCpu[i] << ' ' << allMain[i] << '\n';
     }
     const double median = At(levelFrames, 0.5);
     state.counters["median_ms"] = median;
@@ -143,11 +175,19 @@ void RenderedLevel(benchmark::State& state) {
     state.counters["cpu_p99_ms"] = At(levelCpu, 0.99);
     state.counters["cpu_max_ms"] = cpuMax;
     state.counters["cpu_max_over_median"] = cpuMedian > 0 ? cpuMax / cpuMedian : 0;
+    const double mainMedian = At(levelMain, 0.5);
+    const auto mainMax = std::max_element(levelMain.begin(), levelMain.end());
+    state.counters["main_median_ms"] = mainMedian;
+    state.counters["main_p99_ms"] = At(levelMain, 0.99);
+    state.counters["main_max_ms"] = mainMax == levelMain.end() ? 0 : *mainMax;
+    state.counters["main_max_over_median"] =
+        mainMedian > 0 && mainMax != levelMain.end() ? *mainMax / mainMedian : 0;
+    state.counters["main_slowest_frame"] =
+        mainMax == levelMain.end() ? 0 : static_cast<double>(firstPlayed + (mainMax - levelMain.begin()));
     state.counters["slowest_frame"] = static_cast<double>(slowestFrame);
     state.counters["level_frames"] = static_cast<double>(levelFrames.size());
     state.counters["first_level_frame"] = static_cast<double>(firstPlayed);
     state.counters["won"] = tally.Results().empty() ? 0 : tally.Results()[0].won;
-    (void)level;
     std::error_code ec;
     fs::remove_all(folder, ec);
   }

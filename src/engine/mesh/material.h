@@ -3,8 +3,10 @@
 // with no GPU state, so copying one is cheap; renderers share materials through
 // std::shared_ptr<Material> and copy one only to change it for a single renderer.
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/math/math.h"
 #include "engine/mesh/uv_rect.h"
@@ -23,5 +25,13 @@ struct Material {
 
   friend bool operator==(const Material&, const Material&) = default;
 };
+
+/// Texture paths named by every material read from a template or scene so far, each once, in
+/// reading order. A renderer makes them ready ahead of their first draw: a cut face's material
+/// sits in a component until the first cut, many frames after its template loaded. Main thread.
+void NoteMaterialTexture(std::string_view assetPath);
+size_t NotedMaterialTextureCount();
+/// The `index`th noted path (index < NotedMaterialTextureCount()).
+const std::string& NotedMaterialTexture(size_t index);
 
 }  // namespace carvex

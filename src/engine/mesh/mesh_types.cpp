@@ -30,6 +30,7 @@ bool ValueCodec<std::shared_ptr<const Material>>::Read(const Json& j,
       ctx.Warn("a material has no member '" + member + "' (name, color, texture, uv); ignored");
     }
   }
+  NoteMaterialTexture(material.mainTexture);
   out = std::make_shared<const Material>(std::move(material));
   return true;
 }

@@ -4,10 +4,15 @@
 #include "engine/render/gl/image_library.h"
 #include <epoxy/gl.h>
 
+#include <chrono>
+#include <deque>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/log.h"
+#include "engine/mesh/material.h"
+#include "engine/mesh/mesh_renderer.h"
 #include "engine/render/quality_settings.h"
 #include "engine/render/gl/font_text_measurer.h"
 #include "engine/render/gl/gl_program.h"
@@ -16,8 +21,17 @@
 #include "engine/render/gl/scene_pass.h"
 #include "engine/render/gl/texture_cache.h"
 #include "engine/render/gl/ui_pass.h"
+#include "engine/scene/world.h"
+#include "engine/ui/image.h"
 
 namespace carvex {
+namespace {
+
+// Time a frame may spend making textures ready ahead of their first draw; what is left waits
+// for the next frame (a texture still waiting when it is first drawn loads then, as before).
+constexpr double kPrewarmBudgetMs = 4.0;
+
+}  // namespace
 
 struct GlRenderer::Impl {
   explicit Impl(GlRendererOptions o)
@@ -41,6 +55,44 @@ struct GlRenderer::Impl {
     scene.Render(world, *environment, width, height, building);
   }
 
+  void Queue(std::string_view path) {
+    if (!textures.Known(path)) pendingTextures.emplace_back(path);
+  }
+
+  // The prewarm pass: every texture the world's renderers and images (hidden ones too, such as
+  // the flying "+N" and coin items) and every loaded material (cut faces) name is loaded before
+  // it is first drawn. The world is walked again whenever its objects were made or removed (a
+  // scene loaded, a level built, a form opened); the loading itself runs within a time budget.
+  void Prewarm(World& world) {
+    for (; notedMaterials < NotedMaterialTextureCount(); ++notedMaterials)
+      Queue(NotedMaterialTexture(notedMaterials));
+    const size_t components = world.ComponentCount();
+    if (components != walkedComponents || &world != walkedWorld) {
+      walkedComponents = components;
+      walkedWorld = &world;
+      walkRenderers.clear();
+      world.FindComponents<MeshRenderer>(walkRenderers, true);
+      for (const MeshRenderer* r : walkRenderers)
+        for (const auto& material : r->Materials())
+          if (material) Queue(material->mainTexture);
+      walkImages.clear();
+      world.FindComponents<Image>(walkImages, true);
+      for (const Image* image : walkImages) {
+        if (const Sprite* sprite = image->sprite.Get()) Queue(sprite->texture);
+        else Queue(image->sprite.Path());
+      }
+    }
+    if (pendingTextures.empty()) return;
+    const auto start = std::chrono::steady_clock::now();
+    while (!pendingTextures.empty()) {
+      textures.Get(pendingTextures.front());
+      pendingTextures.pop_front();
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      if (ms >= kPrewarmBudgetMs) break;
+    }
+  }
+
   GlRendererOptions options;
   gl::ShaderDialect dialect = gl::ShaderDialect::Glsl330;
   const RenderEnvironment* environment = nullptr;
@@ -56,6 +108,11 @@ struct GlRenderer::Impl {
   int width = 0, height = 0;
   RenderStats building, stats;
   std::vector<uint8_t> readback;
+  size_t notedMaterials = 0, walkedComponents = 0;
+  const World* walkedWorld = nullptr;
+  std::vector<MeshRenderer*> walkRenderers;
+  std::vector<Image*> walkImages;
+  std::deque<std::string> pendingTextures;
   /// The quality generation last applied; 1 is the level every process starts with, so a level
   /// set before this renderer was made is applied on its first frame.
   uint64_t qualityGeneration = 1;
@@ -120,6 +177,7 @@ void GlRenderer::BeginFrame(World& world, int width, int height) {
   m.width = m.targets.Width();
   m.height = m.targets.Height();
   m.building = RenderStats{};
+  m.Prewarm(world);
 }
 
 void GlRenderer::RenderWorld(World& world) {

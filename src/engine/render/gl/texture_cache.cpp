@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include "engine/render/gl/image_library.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -63,13 +64,54 @@ void BleedIntoTransparent(std::vector<uint8_t>& rgba, int width, int height) {
   }
 }
 
+// The next smaller level of a mip chain: each texel the mean of the (up to) 2 x 2 texels above
+// it, as glGenerateMipmap's box filter does.
+void HalveInto(const uint8_t* src, int w, int h, std::vector<uint8_t>& out, int& ow, int& oh) {
+  ow = std::max(1, w / 2);
+  oh = std::max(1, h / 2);
+  out.resize(static_cast<size_t>(ow) * oh * 4);
+  for (int y = 0; y < oh; ++y) {
+    const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+    for (int x = 0; x < ow; ++x) {
+      const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+      const uint8_t* a = src + (static_cast<size_t>(y0) * w + x0) * 4;
+      const uint8_t* b = src + (static_cast<size_t>(y0) * w + x1) * 4;
+      const uint8_t* c = src + (static_cast<size_t>(y1) * w + x0) * 4;
+      const uint8_t* d = src + (static_cast<size_t>(y1) * w + x1) * 4;
+      uint8_t* o = out.data() + (static_cast<size_t>(y) * ow + x) * 4;
+      for (int k = 0; k < 4; ++k) o[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+    }
+  }
+}
+
+// Uploads level 0 and, with `mipmaps`, the whole chain computed here on the CPU. Asking the
+// driver to generate them instead draws every level through its blitter: on a software
+// rasteriser that compiles shaders the first time and costs milliseconds per texture, in the
+// frame the texture is first drawn.
 GLuint Upload(const uint8_t* rgba, int width, int height, bool mipmaps) {
   GLuint id = 0;
   glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  int levels = 1;
+  if (mipmaps) {
+    std::vector<uint8_t> above, below;
+    const uint8_t* src = rgba;
+    int w = width, h = height;
+    while (w > 1 || h > 1) {
+      int nw = 0, nh = 0;
+      HalveInto(src, w, h, below, nw, nh);
+      glTexImage2D(GL_TEXTURE_2D, levels, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   below.data());
+      ++levels;
+      above.swap(below);
+      src = above.data();
+      w = nw;
+      h = nh;
+    }
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                   mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -160,6 +202,12 @@ Vec2 TextureCache::Size(std::string_view assetPath) const {
   auto it = entries_.find(assetPath);
   if (it == entries_.end() || !it->second.id) return Vec2(0.0f);
   return Vec2(static_cast<float>(it->second.width), static_cast<float>(it->second.height));
+}
+
+bool TextureCache::Known(std::string_view assetPath) const {
+  if (assetPath.empty() || IsRuntimeName(assetPath)) return true;
+  const auto it = entries_.find(assetPath);
+  return it != entries_.end() && (it->second.id || it->second.failed);
 }
 
 size_t TextureCache::LoadedCount() const {

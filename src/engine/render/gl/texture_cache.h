@@ -37,6 +37,8 @@ class TextureCache {
   GLuint White();
   /// Size in texels of a loaded texture; (0, 0) when it is not loaded.
   Vec2 Size(std::string_view assetPath) const;
+  /// True once `assetPath` was loaded or failed to load (Get then costs a lookup only).
+  bool Known(std::string_view assetPath) const;
   /// Textures loaded so far (failed ones not counted).
   size_t LoadedCount() const;
 
