@@ -5,6 +5,7 @@
 // `--preview TEMPLATE` and `--preview-level N` add the content preview (game/app/preview_mode.h)
 // on top of the launch set-up.
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -62,6 +63,7 @@ std::string DefaultAssetRoot() {
 
 int main(int argc, char** argv) {
   using namespace carvex;
+  const auto mainStart = std::chrono::steady_clock::now();
   std::string error;
   std::optional<Options> options = ParseOptions(argc, argv, error);
   if (!options) {
@@ -177,7 +179,18 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     });
   }
-  auto done = [tally] { return tally && tally->Done(); };
+  // The start's cost (an information line: --verbose, carvex.log), once the first frame is done.
+  bool startReported = false;
+  auto reportStart = [&] {
+    if (startReported || world.GetTime().FrameCount() < 1) return;
+    startReported = true;
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mainStart).count();
+    Log::Info(Str("carvex: first frame done ", ms, " ms after main began"));
+  };
+  auto done = [tally, &reportStart] {
+    reportStart();
+    return tally && tally->Done();
+  };
   int64_t ran = 0;
   if (shell) {
     ran = RunWindowed(app, *shell, frames, options->screenshot, done,
@@ -188,6 +201,7 @@ int main(int argc, char** argv) {
       ++ran;
     }
   }
+  reportStart();
   world.SetInputSource(script ? &*script : nullptr);
   // However the run ended (the window closed, Esc, the game's quit, the frames counted), the
   // game hears that it quits: it saves what it keeps for the next start.
