@@ -32,6 +32,8 @@ constexpr uint64_t kLostTap = 12;
 constexpr float kLookBehind = 6.0f, kLookAhead = 22.0f;
 /// Frames between two button taps on a result form.
 constexpr int kButtonPause = 30;
+/// The spread (one standard deviation) of a tap aimed at a moment at skill 0: 10 frames, 170 ms.
+constexpr double kJitterFrames = 10.0;
 
 /// A result form and the buttons that lead on from it: by object name, then by the handler the
 /// template binds to the button.
@@ -80,10 +82,18 @@ int AutoplayBot::ReactionFrames() {
   return static_cast<int>(std::lround(lack * random_.Range(9.0f, 36.0f)));
 }
 
+int AutoplayBot::RhythmFrames() {
+  if (settings_.skill >= 1.0) return 0;
+  // Tapping on in rhythm, a person means to tap 0.1 to 0.3 s after the landing they expect (less
+  // as they near full skill, where the bot taps on the frame the knife stops).
+  const double lack = std::min(1.0, 4.0 * (1.0 - settings_.skill));
+  return static_cast<int>(std::lround(lack * random_.Range(6.0f, 18.0f)));
+}
+
 int AutoplayBot::Jitter() {
   if (settings_.skill >= 1.0) return 0;
-  // Timing spread of a tap aimed at a moment: a normal spread of up to 4.5 frames (75 ms).
-  const double sigma = (1.0 - settings_.skill) * 4.5;
+  // Timing spread of a tap aimed at a moment: a normal spread of up to kJitterFrames.
+  const double sigma = (1.0 - settings_.skill) * kJitterFrames;
   const double u1 = std::max(1e-9, static_cast<double>(random_.Value()));
   const double u2 = random_.Value();
   const double normal = std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * 3.14159265358979 * u2);
@@ -148,6 +158,7 @@ void AutoplayBot::Poll(double gameTime, carvex::Input& input) {
     case GameState::Lose:
       plan_.reset();
       wasStanding_ = false;
+      restTapAt_ = -1;
       ClickThroughForms(input);
       return;
     default:
@@ -187,8 +198,26 @@ void AutoplayBot::Play(double gameTime, carvex::Input& input) {
       plan_.reset();
     }
   }
-  if (standing && !wasStanding_) waitFrames_ = ReactionFrames();
+  if (standing && !wasStanding_) {
+    waitFrames_ = restTapAt_ >= 0 ? static_cast<int>(std::max<int64_t>(0, restTapAt_ - static_cast<int64_t>(frame)))
+                                  : ReactionFrames();
+    restTapAt_ = -1;
+  }
   wasStanding_ = standing;
+
+  // A person taps on in the rhythm of the landings they expect, so a tap meant for the knife at
+  // rest may come while it is still coming down; they see it and answer after a moment.
+  if (!standing && restTapAt_ >= 0 && static_cast<int64_t>(frame) >= restTapAt_ && issued_.empty() &&
+      nextTap_ >= planTaps_.size()) {
+    restTapAt_ = -1;
+    const Vec2 screen = input.ScreenSize();
+    Tap(input, Vec2(settings_.jumpPoint.x * screen.x, settings_.jumpPoint.y * screen.y));
+    issued_.push_back({frame});
+    plan_.reset();
+    planTaps_.clear();
+    nextTap_ = 0;
+    return;
+  }
 
   if (!plan_) {
     if (standing && waitFrames_-- > 0) return;
@@ -203,15 +232,23 @@ void AutoplayBot::Play(double gameTime, carvex::Input& input) {
     start.latency = latency_;
     start.pending = pending;
     start.mayWait = standing && level_.SpotsTurn();
+    // A knife off the course a person had in mind takes them a moment to see and answer.
+    if (!standing) start.earliest = ReactionFrames();
     Plan plan = FlightPlanner(flight).Best(start);
     // Standing still gets nowhere: a player taps even when no landing looks good.
     if (standing && plan.taps.empty()) plan.taps.push_back(0);
     planTaps_ = plan.taps;
     for (size_t i = 0; i < planTaps_.size(); ++i) {
-      const bool fromRest = i == 0 && standing;
+      // A tap from rest is exact in time unless it waits for a turning top to come round.
+      const bool fromRest = i == 0 && standing && !start.mayWait;
       planTaps_[i] = std::max(planTaps_[i] + (fromRest ? 0 : Jitter()), 0);
       if (i > 0) planTaps_[i] = std::max(planTaps_[i], planTaps_[i - 1] + 1);
     }
+    // When the plan comes down on a table, the person's next tap from rest is already on its way:
+    // aimed at the moment they expect the knife to stop, a reaction later, give or take.
+    restTapAt_ = -1;
+    if (settings_.skill < 1.0 && plan.end.end == FlightEnd::Stuck && !plan.path.empty())
+      restTapAt_ = static_cast<int64_t>(frame + plan.path.size() - 1) + RhythmFrames() + Jitter();
     plan_ = std::move(plan);
     planFrame_ = frame;
     nextTap_ = 0;

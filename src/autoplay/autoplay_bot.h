@@ -58,6 +58,7 @@ class AutoplayBot : public carvex::InputSource {
   std::vector<int> StepsAhead() const;
   void WatchLaunch();
   int ReactionFrames();
+  int RhythmFrames();
   int Jitter();
 
   carvex::World& world_;
@@ -71,6 +72,7 @@ class AutoplayBot : public carvex::InputSource {
   std::vector<Issued> issued_;   ///< jump taps not yet seen reaching the knife
   int latency_ = 1;
   int waitFrames_ = -1;          ///< reaction time still to pass before the next tap from rest
+  int64_t restTapAt_ = -1;       ///< frame of the next tap from rest a person has in mind (-1: none)
   int formWait_ = 0;             ///< frames to wait before the next button tap
   bool wasStanding_ = false;
   double slowMoveSince_ = -1.0;  ///< game time the knife's slow spin restart was first seen

@@ -108,10 +108,11 @@ Plan FlightPlanner::Best(const PlanStart& start) const {
     const bool standing = at.end == FlightEnd::Stuck && frame > lastPending;
     const int window = first && standing && !start.mayWait ? 1 : kTapWindow;
     const int stride = depth >= kDepth - 1 ? 1 : 2;
+    const int from = first ? std::max(frame, start.earliest) : frame;
     std::vector<Child> children;
     FlightState prefix = at;
     int prefixFrame = frame;
-    for (int j = frame; j < frame + window && j + start.latency < kHorizon; j += stride) {
+    for (int j = from; j < from + window && j + start.latency < kHorizon; j += stride) {
       const int land = j + start.latency;
       while (prefixFrame < land) advance(prefix, prefixFrame++);
       // A landing ends this flight: a tap after it belongs to the next one.
@@ -170,7 +171,7 @@ double FlightPlanner::Robust(const PlanStart& start, const Plan& plan) const {
     for (int d : {-2, -1, 1, 2}) {
       std::vector<int> taps = plan.taps;
       taps[i] += d;
-      if (taps[i] < 0 || (i > 0 && taps[i] <= taps[i - 1]) ||
+      if (taps[i] < (i == 0 ? start.earliest : 0) || (i > 0 && taps[i] <= taps[i - 1]) ||
           (i + 1 < taps.size() && taps[i] >= taps[i + 1]))
         continue;
       const FlightState end = Fly(start, taps);

@@ -19,6 +19,7 @@ struct PlanStart {
   int latency = 1;                 ///< frames between a tap and the frame in which it reaches the knife
   std::vector<int> pending;        ///< frames (from now) in which taps already made reach the knife
   bool mayWait = false;            ///< the knife stands still: a later first tap is worth trying
+  int earliest = 0;                ///< no new tap before this frame (a person still reacting)
 };
 
 struct Plan {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,9 @@ TEST_P(BotWinsTheLevel, AtFullSkill) {
   EXPECT_EQ(r.level, GetParam());
   EXPECT_TRUE(r.won) << autoplay::SummaryLine(r);
   EXPECT_GT(r.cuts, 0) << autoplay::SummaryLine(r);
+  // The run's own clock against the wall's, for the notes on how fast the bot plays.
+  std::printf("%s; %.2f s game time in %.2f s wall time\n", autoplay::SummaryLine(r).c_str(), report.gameSeconds,
+              report.realSeconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BotWinsTheLevel, ::testing::Range(1, kLevelCount + 1));

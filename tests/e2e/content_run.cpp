@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "autoplay/autoplay_bot.h"
 #include "engine/core/trace.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_body.h"
@@ -102,6 +103,20 @@ PlayOutcome ContentRun::Play(const Schedule& taps, int maxFramesAfterLastTap) {
     Step();
     if (State() == GameState::Win || State() == GameState::Lose) break;
   }
+  return Outcome(traceFrom);
+}
+
+PlayOutcome ContentRun::PlayWithBot(double skill, uint64_t seed, int maxFrames) {
+  const size_t traceFrom = trace_.size();
+  carvex::World& world = app_->GetWorld();
+  autoplay::AutoplayBot bot(world, {.skill = skill, .seed = seed});
+  world.SetInputSource(&bot);
+  for (int i = 0; i < maxFrames && State() != GameState::Win && State() != GameState::Lose; ++i) Step();
+  world.SetInputSource(nullptr);
+  return Outcome(traceFrom);
+}
+
+PlayOutcome ContentRun::Outcome(size_t traceFrom) const {
   PlayOutcome outcome;
   outcome.state = State();
   outcome.frames = frame_;

@@ -64,6 +64,9 @@ class ContentRun {
   /// Plays `taps` (frames from the layout's frame 0, at or after the current frame) until the
   /// level is won or lost, or `maxFrames` frames after the last tap have passed.
   PlayOutcome Play(const Schedule& taps, int maxFramesAfterLastTap = 400);
+  /// Lets the autoplay bot (at `skill`, its generator seeded by `seed`) tap until the level is
+  /// won or lost, or `maxFrames` frames have passed.
+  PlayOutcome PlayWithBot(double skill = 1.0, uint64_t seed = 1, int maxFrames = 60 * 60 * 3);
 
   GameState State() const;
   PlayerControl& Knife() const;
@@ -83,6 +86,8 @@ class ContentRun {
   std::filesystem::path dataDir_;
   std::unique_ptr<carvex::App> app_;
   carvex::PreviewMode* preview_ = nullptr;
+  PlayOutcome Outcome(size_t traceFrom) const;
+
   std::vector<carvex::Json> trace_;
   bool ready_ = false;
   int frame_ = 0;

@@ -190,13 +190,12 @@ TEST(FinishTable, RestackingPutsTheScoreBlocksOnEachOtherInTheirNewOrder) {
   EXPECT_TRUE(log.Contains("恭喜你获得分数：3"));
 }
 
-// Level 1 through the real HUD with the kept tap schedule: the trace shows the bars filling and
+// Level 1 through the real HUD, played by the autoplay bot: the trace shows the bars filling and
 // draining, and at the finish the blocks, the coins and the camera turning.
 TEST(FinishTable, LevelOnePlayedThroughTheHud) {
   ContentRun run({.tableTemplate = {}, .level = 1});
   ASSERT_TRUE(run.Ready());
-  const Schedule taps{1, 74, 141, 207, 274, 341, 409, 475, 543, 610, 677, 689, 766, 833};
-  const PlayOutcome outcome = run.Play(taps);
+  const PlayOutcome outcome = run.PlayWithBot();
   ASSERT_EQ(outcome.state, GameState::Win);
 
   std::vector<std::string> causes;

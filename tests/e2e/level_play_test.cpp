@@ -99,7 +99,7 @@ TEST(LevelPlay, AFixedTapScheduleStillWinsLevelOne) {
 TEST(LevelPlay, AfterTheWinTheWinFormOpensAndATapDoesNotLayTheLevelOutAgain) {
   ContentRun run({.tableTemplate = {}, .level = 1});
   ASSERT_TRUE(run.Ready());
-  ASSERT_EQ(run.Play(kLevelOneTaps).state, GameState::Win);
+  ASSERT_EQ(run.PlayWithBot().state, GameState::Win);
   run.Step(5);
   EXPECT_TRUE(Kestrel::GameEntry::UI()->HasUIForm(Kestrel::Utils::AssetUtil::GetUIFormAsset("Game/WinForm")));
   run.Tap();
