@@ -19,10 +19,10 @@ namespace autoplay {
 
 std::string SummaryLine(const LevelResult& r) {
   char line[200];
-  std::snprintf(line, sizeof line, "level %d %s in %.2f s (%lld frames): %d taps, %d cuts, %d perfect combo%s, %d finish coin%s",
-                r.level, r.won ? "won" : "lost", r.seconds, static_cast<long long>(r.frames), r.taps,
-                r.cuts, r.perfectCombos, r.perfectCombos == 1 ? "" : "s", r.finishCoins,
-                r.finishCoins == 1 ? "" : "s");
+  auto s = [](int n) { return n == 1 ? "" : "s"; };
+  std::snprintf(line, sizeof line, "level %d %s in %.2f s (%lld frames): %d tap%s, %d cut%s, %d perfect combo%s, %d finish coin%s",
+                r.level, r.won ? "won" : "lost", r.seconds, static_cast<long long>(r.frames), r.taps, s(r.taps),
+                r.cuts, s(r.cuts), r.perfectCombos, s(r.perfectCombos), r.finishCoins, s(r.finishCoins));
   return line;
 }
 

@@ -40,15 +40,15 @@ LEVELS = [
     ("转个不停", [TURN, HOLE, CRATES, WIDE], 3.2),
     ("二十关", [GAPS, SHELF, TURN, SPIN, BENCH], 3.3),
     ("长长的路", [WIDE, COMBO, HOLE, TURN, STEPS], 3.5),
-    ("箱子与架子", [CRATES, SPIN, SHELF, BENCH, GAPS], 3.6),
+    ("箱子与架子", [CRATES, SPIN, SHELF, TURN, GAPS], 3.6),
     ("旋转木马", [TURN, WIDE, SPIN, HOLE, SHELF], 3.7),
     ("六张桌子", [BENCH, GAPS, TURN, CRATES, SPIN, COMBO], 3.8),
-    ("悬空", [HOLE, SHELF, WIDE, TURN, SPIN], 3.9),
-    ("大风车", [SPIN, TURN, BENCH, WIDE, SHELF, GAPS], 4.0),
-    ("迷宫", [TURN, HOLE, SPIN, CRATES, WIDE, SHELF], 4.2),
-    ("高手之路", [SHELF, SPIN, TURN, GAPS, TURN, HOLE], 4.3),
-    ("七张桌子", [WIDE, TURN, SHELF, SPIN, HOLE, CRATES, TURN], 4.4),
-    ("终极挑战", [TURN, SPIN, SHELF, TURN, WIDE, TURN, HOLE, SPIN], 4.5),
+    ("悬空", [HOLE, TURN, SHELF, WIDE, TURN, SPIN], 3.9),
+    ("大风车", [SPIN, TURN, BENCH, TURN, SHELF, GAPS], 4.0),
+    ("迷宫", [TURN, HOLE, SPIN, TURN, WIDE, SHELF], 4.2),
+    ("高手之路", [SHELF, TURN, SPIN, TURN, GAPS, TURN, HOLE], 4.3),
+    ("七张桌子", [WIDE, TURN, SHELF, TURN, HOLE, CRATES, TURN], 4.4),
+    ("终极挑战", [TURN, SPIN, TURN, SHELF, TURN, WIDE, TURN, HOLE], 4.5),
 ]
 
 
