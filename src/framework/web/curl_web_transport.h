@@ -3,14 +3,18 @@
 // one worker thread of its own (a curl multi handle, so several run at once); Poll hands the
 // finished ones to the service on the main thread, which fires the request events from its frame
 // update — nothing reaches game code from the worker. An HTTP status outside 200..299 (a 404) is
-// a failure, as is a refused connection or a transfer that outlives its time-out.
+// a failure, as is a refused connection or a transfer that outlives its time-out. libcurl is
+// loaded and the worker started by the first request; without libcurl every request fails with
+// the loader's reason.
 //
 //   service.SetTransport(std::make_unique<CurlWebTransport>());
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -69,7 +73,11 @@ class CurlWebTransport final : public WebTransport {
 
  private:
   class Worker;
-  std::unique_ptr<Worker> worker_;
+  Worker& EnsureWorker();
+
+  Options options_;
+  std::once_flag workerMade_;
+  std::atomic<Worker*> worker_{nullptr};  ///< owned; made by the first Begin, from any thread
 };
 
 }  // namespace carvex
