@@ -30,6 +30,8 @@ namespace {
 // Time a frame may spend making textures ready ahead of their first draw; what is left waits
 // for the next frame (a texture still waiting when it is first drawn loads then, as before).
 constexpr double kPrewarmBudgetMs = 4.0;
+// Frames in a row the loading may wait for a frame that makes no objects.
+constexpr int kPrewarmMaxDeferredFrames = 30;
 
 }  // namespace
 
@@ -62,12 +64,16 @@ struct GlRenderer::Impl {
   // The prewarm pass: every texture the world's renderers and images (hidden ones too, such as
   // the flying "+N" and coin items) and every loaded material (cut faces) name is loaded before
   // it is first drawn. The world is walked again whenever its objects were made or removed (a
-  // scene loaded, a level built, a form opened); the loading itself runs within a time budget.
+  // scene loaded, a level built, a form opened). Such a frame has work enough of its own (what
+  // it shows loads as it is drawn), so the loading waits for the next quiet frame and then runs
+  // within a time budget.
   void Prewarm(World& world) {
+    const size_t pendingBefore = pendingTextures.size();
     for (; notedMaterials < NotedMaterialTextureCount(); ++notedMaterials)
       Queue(NotedMaterialTexture(notedMaterials));
     const size_t components = world.ComponentCount();
-    if (components != walkedComponents || &world != walkedWorld) {
+    const bool changed = components != walkedComponents || &world != walkedWorld;
+    if (changed) {
       walkedComponents = components;
       walkedWorld = &world;
       walkRenderers.clear();
@@ -83,6 +89,12 @@ struct GlRenderer::Impl {
       }
     }
     if (pendingTextures.empty()) return;
+    const bool busy = changed || pendingTextures.size() != pendingBefore;
+    if (busy && deferredFrames < kPrewarmMaxDeferredFrames) {
+      ++deferredFrames;
+      return;
+    }
+    deferredFrames = 0;
     const auto start = std::chrono::steady_clock::now();
     while (!pendingTextures.empty()) {
       textures.Get(pendingTextures.front());
@@ -109,6 +121,7 @@ struct GlRenderer::Impl {
   RenderStats building, stats;
   std::vector<uint8_t> readback;
   size_t notedMaterials = 0, walkedComponents = 0;
+  int deferredFrames = 0;
   const World* walkedWorld = nullptr;
   std::vector<MeshRenderer*> walkRenderers;
   std::vector<Image*> walkImages;
