@@ -190,10 +190,12 @@ TEST(FinishTable, RestackingPutsTheScoreBlocksOnEachOtherInTheirNewOrder) {
   EXPECT_TRUE(log.Contains("恭喜你获得分数：3"));
 }
 
-// Level 1 through the real HUD, played by the autoplay bot: the trace shows the bars filling and
-// draining, and at the finish the blocks, the coins and the camera turning.
-TEST(FinishTable, LevelOnePlayedThroughTheHud) {
-  ContentRun run({.tableTemplate = {}, .level = 1});
+// A level through the real HUD, played by the autoplay bot: the trace shows the bars filling and
+// draining, and at the finish the blocks, the coins and the camera turning. Level 8, since the
+// blocks count the cuts still on the counter when the approach fires: on level 1 the last cut
+// before it (the bread, 3 s earlier) has long drained, so its finish never stacks a block.
+TEST(FinishTable, ALevelPlayedThroughTheHudStacksBlocksFliesCoinsAndTurnsTheCamera) {
+  ContentRun run({.tableTemplate = {}, .level = 8});
   ASSERT_TRUE(run.Ready());
   const PlayOutcome outcome = run.PlayWithBot();
   ASSERT_EQ(outcome.state, GameState::Win);
@@ -206,6 +208,7 @@ TEST(FinishTable, LevelOnePlayedThroughTheHud) {
   const auto approach = run.TraceOf("finish_approach");
   ASSERT_EQ(approach.size(), 1u);
   const int cuts = approach[0]["cuts"];
+  EXPECT_GT(cuts, 0);
   EXPECT_EQ(run.TraceOf("finish_block").size(), static_cast<size_t>(cuts));
   const auto camera = run.TraceOf("camera_mode");
   ASSERT_FALSE(camera.empty());
@@ -214,8 +217,9 @@ TEST(FinishTable, LevelOnePlayedThroughTheHud) {
   int coins = 0, texts = 0;
   for (const auto& fly : run.TraceOf("hud_fly")) (fly["item"] == "coin" ? coins : texts)++;
   EXPECT_GT(texts, 0);
+  EXPECT_GT(coins, 0);
   EXPECT_EQ(coins, PlayerService::Instance().FinshTableGetCoinNum());
-  std::cout << "level 1: " << outcome.slices << " slices, " << cuts << " blocks, " << coins << " coins, "
+  std::cout << "level 8: " << outcome.slices << " slices, " << cuts << " blocks, " << coins << " coins, "
             << run.TraceOf("tap").size() << " taps\n";
 }
 
