@@ -27,6 +27,7 @@ void PlayerService::InitData() {
   hasUserData = true;
   if (stored) {
     userData = *stored;
+    storedCoinNum = userData.CoinNum();
   } else {
     // First run (or the stored record was unreadable): level 1, then the coins, each stored.
     userData = GMUserData();
@@ -71,13 +72,14 @@ void PlayerService::SetCoinNum(int num) {
     carvex::Log::Error(carvex::Str("PlayerService: SetCoinNum(", num, ") before InitData; not stored"));
     return;
   }
-  const int before = userData.CoinNum();
+  const int before = storedCoinNum;
   userData.SetCoinNum(num);
   SaveUserData();
   if (carvex::Trace::Enabled()) carvex::Trace::Emit("coins", {{"from", before}, {"to", num}});
 }
 
 void PlayerService::SaveUserData() {
+  storedCoinNum = userData.CoinNum();
   if (carvex::SettingManager* setting = Kestrel::GameEntry::Setting())
     Kestrel::StoredRecord::Save(*setting, kUserDataKey, userData);
 }

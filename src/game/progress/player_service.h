@@ -116,6 +116,9 @@ class PlayerService : public Singleton<PlayerService> {
   void MarkLevelPoint(std::string_view point);
 
   GMUserData userData;
+  /// The coins of the record as last stored: callers may change `userData` before they save it,
+  /// so the trace's "from" comes from here.
+  int storedCoinNum = 0;
   bool hasUserData = false;
   bool toldNoUserData = false;
 

@@ -67,9 +67,15 @@ TEST(PlayerService, ChangesAreStoredAtOnceAndSurviveARestart) {
     ProgressWorld w;
     PlayerService::Instance().InitData();
     PlayerService::Instance().SetCurrentLevel(3);
+    std::vector<std::string> trace;
+    carvex::Trace::SetWriter([&](const std::string& line) { trace.push_back(line); });
     PlayerService::Instance().UserData().SetCoinNum(200);  // the win form adds directly, then saves
     PlayerService::Instance().SetCoinNum(PlayerService::Instance().UserData().CoinNum() + 50);
+    carvex::Trace::SetWriter({});
     EXPECT_EQ(w.Stored("UserData"), R"({"CurrentLevel":3,"CoinNum":250})");
+    // The trace tells the change from what was stored, not from the record already changed.
+    ASSERT_EQ(trace.size(), 1u);
+    EXPECT_NE(trace[0].find(R"("kind":"coins","from":0,"to":250)"), std::string::npos) << trace[0];
   }
   ProgressWorld again;
   PlayerService::Instance().InitData();
