@@ -26,6 +26,7 @@ struct RenderStats {
   int mergedBatches = 0;    ///< groups of single-use meshes merged on the CPU
   int cameras = 0;          ///< cameras drawn
   int64_t triangles = 0;    ///< 3D triangles of the colour passes
+  int texturesLoaded = 0;   ///< textures decoded and uploaded in the frame (ahead of a draw or at it)
 };
 
 /// The look of the 3D scene: one sun, hemisphere ambient light, a gradient sky and distance fog.

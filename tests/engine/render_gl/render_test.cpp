@@ -412,6 +412,40 @@ TEST(WindowRenderer, AMissingTextureOrFontDrawsAndSaysSoOnce) {
   EXPECT_GT(dark, 200);
 }
 
+TEST(WindowRenderer, TexturesAreLoadedAheadOfTheirFirstDraw) {
+  auto shell = testing::OpenTestShell();
+  ASSERT_TRUE(shell);
+  LitBoxScene s(shell->GetRenderer());
+  // What the first frames do not show: a hidden image (a "+N" item waiting to fly) and a
+  // material no renderer holds yet (a cut face's, kept by its target until the first cut).
+  constexpr const char* kStar = "Assets/Project/Textures/UI/Star.png";
+  constexpr const char* kCutFace = "Assets/Project/Textures/Slices/Apple.png";
+  SceneObject& star = UiBox(s.world, "Star", *s.icon->Parent(), {1.0f, 0.0f}, {-60.0f, 400.0f},
+                            {200.0f, 200.0f});
+  star.AddComponent<Image>().SetSprite(Sprite::FromTexture(kStar, 128, 128));
+  star.SetActive(false);
+  NoteMaterialTexture(kCutFace);
+  const RenderStats& stats = shell->GetRenderer().Stats();
+  shell->Run(s.world, 1);
+  EXPECT_EQ(stats.texturesLoaded, 1) << "the frame that made the scene loads only what it shows";
+  // The next quiet frames load the rest, at least one texture a frame within their time budget.
+  int ahead = 0;
+  for (int frame = 0; frame < 4; ++frame) {
+    shell->Run(s.world, 1);
+    ahead += stats.texturesLoaded;
+  }
+  EXPECT_EQ(ahead, 2);
+
+  // Shown later, neither costs its frame a load, and both draw their texture.
+  star.SetActive(true);
+  Solid(s.world, "CutFace", MakeBox({{0.5f, 0.5f, 0.5f}}), Paint(Color::White(), kCutFace),
+        {1.5f, 0.25f, 0.0f});
+  shell->Run(s.world, 1);
+  EXPECT_EQ(stats.texturesLoaded, 0);
+  const Frame f = testing::ReadFrame(*shell);
+  EXPECT_LE(testing::MaxChannelDiff(f.At(UIRect::Find(star)->ScreenBounds().Center()), TexelAtCentre(kStar)), 16);
+}
+
 TEST(WindowRenderer, ScreenshotWritesTheResolvedFrame) {
   auto shell = testing::OpenTestShell();
   ASSERT_TRUE(shell);

@@ -122,6 +122,7 @@ struct GlRenderer::Impl {
   std::vector<uint8_t> readback;
   size_t notedMaterials = 0, walkedComponents = 0;
   int deferredFrames = 0;
+  size_t loadsAtBegin = 0;
   const World* walkedWorld = nullptr;
   std::vector<MeshRenderer*> walkRenderers;
   std::vector<Image*> walkImages;
@@ -190,6 +191,7 @@ void GlRenderer::BeginFrame(World& world, int width, int height) {
   m.width = m.targets.Width();
   m.height = m.targets.Height();
   m.building = RenderStats{};
+  m.loadsAtBegin = m.textures.Loads();
   m.Prewarm(world);
 }
 
@@ -208,6 +210,7 @@ void GlRenderer::EndFrame() {
   if (!m.worldDrawn) m.DrawWorld(*m.frameWorld);
   m.targets.Resolve();
   m.building.uiDrawCalls = m.uiDrawn ? m.ui.LastDrawCalls() : 0;
+  m.building.texturesLoaded = static_cast<int>(m.textures.Loads() - m.loadsAtBegin);
   m.building.drawCalls =
       m.building.shadowDrawCalls + m.building.sceneDrawCalls + m.building.uiDrawCalls;
   m.stats = m.building;

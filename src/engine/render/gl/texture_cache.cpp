@@ -124,6 +124,7 @@ GLuint Upload(const uint8_t* rgba, int width, int height, bool mipmaps) {
 }  // namespace
 
 TextureCache::Entry TextureCache::Load(const std::string& assetPath) const {
+  ++loads_;
   Entry e;
   const std::string file = Paths::ResolveAsset(assetPath);
   SDL_Surface* loaded = gl::LoadImage(file.c_str());

@@ -39,6 +39,8 @@ class TextureCache {
   Vec2 Size(std::string_view assetPath) const;
   /// True once `assetPath` was loaded or failed to load (Get then costs a lookup only).
   bool Known(std::string_view assetPath) const;
+  /// Loads tried so far (each path once, again after a Release).
+  size_t Loads() const { return loads_; }
   /// Textures loaded so far (failed ones not counted).
   size_t LoadedCount() const;
 
@@ -57,6 +59,7 @@ class TextureCache {
   std::unordered_map<std::string, Entry, StringHash, std::equal_to<>> entries_;
   std::unordered_map<std::string, GLuint, StringHash, std::equal_to<>> named_;
   GLuint white_ = 0;
+  mutable size_t loads_ = 0;
 };
 
 }  // namespace carvex::gl
