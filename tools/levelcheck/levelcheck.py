@@ -154,8 +154,10 @@ def main():
     md = ["# How hard the levels are", "",
           "The autoplay bot played every hand-made level headless, each play a run of its own that ends",
           "with the level (won: the knife reached the finish table; lost: it fell onto the death ground).",
-          "Its skill adds a person's reaction delay before each tap from rest and timing jitter on every",
-          "tap (`--autoplay-skill`); the seed (`--seed`) sets the game's and the bot's generators.",
+          "Below skill 1 (`--autoplay-skill`) it plays as a person would: it taps on in the rhythm of the",
+          "landings it expects (so a tap may come while the knife is still coming down), answers a knife",
+          "off course only after a reaction time, and spreads every aimed tap in time (up to 170 ms at",
+          "skill 0). The seed (`--seed`) sets the game's and the bot's generators.",
           f"Each cell: {len(seeds)} seeds. Made by", "", "```", command, "```", "",
           f"({len(jobs)} plays, {game / 60:.1f} min of game time in {wall:.0f} s of wall time on "
           f"{args.jobs} processes, a Release build; {stalls} plays did not end within "
