@@ -58,7 +58,9 @@ void AdOverlayView::Build(World& world) {
   SceneObject& root = world.CreateObject("DesktopAdOverlay");
   auto& canvas = root.AddComponent<Canvas>();
   canvas.sortingOrder = kSortingOrder;
-  root.AddComponent<CanvasScaler>();
+  // Scaled as the forms are (the whole portrait canvas fits the window): matched to the width, a
+  // landscape window made the banner a quarter of the screen, over the shop button and cells.
+  root.AddComponent<CanvasScaler>().uiScaleMode = CanvasScaleMode::Expand;
   root_.Reset(&root);
 
   // The banner: a strip along the bottom edge that leaves the game playable above it.

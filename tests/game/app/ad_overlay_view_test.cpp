@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -73,6 +75,21 @@ TEST(AdOverlayView, BannerStripStaysUnderAFullWindowAd) {
   w.host.Call(HostServiceClass(), "showAd", {kRewarded, std::string_view("WinForm"), 0, 0});
   w.Frame();
   EXPECT_FALSE(w.view->Banner()->ActiveSelf());  // the full-window ad covers it
+}
+
+TEST(AdOverlayView, TheBannerSpansTheWidthAndKeepsItsPortraitHeightInAnyWindow) {
+  OverlayWorld w(DesktopAdMode::Manual);
+  w.host.Call(HostServiceClass(), "showAd", {kBanner, std::string_view("banner"), 0, 0});
+  // 150 canvas units of the 1080 x 1920 portrait canvas, scaled so that all of it fits.
+  for (Vec2 screen : {Vec2(540, 960), Vec2(1080, 1920), Vec2(1920, 1080)}) {
+    SCOPED_TRACE(screen.x);
+    w.world.GetInput().SetScreenSize(screen);
+    w.Frame();
+    const Rect2 r = UIRect::Find(*w.view->Banner())->ScreenBounds();
+    EXPECT_FLOAT_EQ(r.size.x, screen.x);
+    EXPECT_NEAR(r.size.y, 150.0f * std::min(screen.x / 1080.0f, screen.y / 1920.0f), 0.5f);
+    EXPECT_NEAR(r.min.y, 0.0f, 0.5f);
+  }
 }
 
 }  // namespace
