@@ -2,7 +2,11 @@
 //   1. the bot plays level 1 to its end through the page; the trace it reports shows the level
 //      built, jumps, slices and the win, and a screenshot shows the scene and the HUD;
 //   2. the bot goes on into level 2 (progress saved), then a reload of the page opens level 2:
-//      saved progress survived in IndexedDB.
+//      saved progress survived in IndexedDB;
+//   3. the win form over a level, as a player sees it;
+//   4. with a release published beside the page (when the native publish and tablec tools are
+//      named by CARVEX_PUBLISH and CARVEX_TABLEC), `--update-url` downloads the changed level
+//      table through the browser's fetch and lays out the new level 2; a reload keeps it.
 //
 //   node web_test.mjs SITE_DIR [SCREENSHOT_DIR]
 // Exits 0 when every check holds; prints what failed otherwise.
@@ -25,6 +29,25 @@ function findChromium() {
     try { return execFileSync('which', [name]).toString().trim(); } catch { /* next */ }
   }
   throw new Error('no chromium on PATH (set CARVEX_CHROMIUM)');
+}
+
+// Publishes the page's assets as release 3 into SITE/release, with level 2 on table template 0
+// (the fruit table) instead of its own; the binary table is made again by tablec.
+function publishRelease(address) {
+  const publish = process.env.CARVEX_PUBLISH, tablec = process.env.CARVEX_TABLEC;
+  if (!publish || !tablec || !fs.existsSync(publish) || !fs.existsSync(tablec)) return false;
+  const work = fs.mkdtempSync('/tmp/carvex-web-release-');
+  const assets = path.join(work, 'Assets');
+  fs.cpSync(path.join(here, '../../Assets'), assets, { recursive: true });
+  const table = path.join(assets, 'Project/DataTables/LevelMapInfo');
+  const rows = fs.readFileSync(table + '.txt', 'utf8').split('\n')
+    .map((line) => (line.startsWith('2\t') ? line.split('\t').map((f, i) => (i === 2 ? '0' : f)).join('\t') : line));
+  fs.writeFileSync(table + '.txt', rows.join('\n'));
+  execFileSync(tablec, [table + '.txt', table + '.bytes']);
+  execFileSync(publish, ['--assets', work, '--out', path.join(site, 'release'), '--version', '3',
+                         '--url', `${address}release/`, '--platform', 'Web']);
+  fs.rmSync(work, { recursive: true, force: true });
+  return true;
 }
 
 async function startServer() {
@@ -121,7 +144,28 @@ try {
   // The form's white panel covers the middle of the page (sampled beside its buttons).
   const mid = win.png.pixel(Math.floor(win.png.width * 0.15), Math.floor(win.png.height * 0.62));
   check(mid[0] > 200 && mid[1] > 200 && mid[2] > 200, `the win form's panel is in the middle (${mid})`);
+
+  // 4: a resource update through the browser's fetch.
+  if (publishRelease(address)) {
+    const args = `--update-url ${address}release/{0}.json --frames 240 --trace console`;
+    const updated = await play(browser, address, args);
+    const steps = kinds(updated.trace, 'procedure').map((e) => e.name.replace('Kestrel.Procedure.Procedure', ''));
+    check(steps.includes('UpdateResources'), `the update was downloaded (${steps.join(' ')})`);
+    check(updated.errors.length === 0, `no errors in the updated page (${updated.errors.slice(0, 3).join(' | ')})`);
+    const laid = kinds(updated.trace, 'level_built');
+    check(laid.length > 0 && laid[0].level === 2 && laid[0].templates[0].includes('Table_Fruit'),
+          `level 2 is laid out from the downloaded table (${laid.length ? laid[0].templates[0] : 'none'})`);
+    const again = await play(browser, address, args);
+    const stepsAgain = kinds(again.trace, 'procedure').map((e) => e.name.replace('Kestrel.Procedure.Procedure', ''));
+    const laidAgain = kinds(again.trace, 'level_built');
+    check(!stepsAgain.includes('UpdateResources') && laidAgain.length > 0 &&
+          laidAgain[0].templates[0].includes('Table_Fruit'),
+          `after a reload the downloaded table is kept and nothing is downloaded again (${stepsAgain.join(' ')})`);
+  } else {
+    console.log('     (no publish or tablec tool named by CARVEX_PUBLISH / CARVEX_TABLEC: the update step is skipped)');
+  }
 } finally {
+  fs.rmSync(path.join(site, 'release'), { recursive: true, force: true });
   await browser.close();
   server.kill();
 }

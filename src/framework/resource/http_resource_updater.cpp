@@ -15,48 +15,9 @@
 namespace carvex {
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-bool IsHttpAddress(std::string_view uri) {
-  const auto startsWith = [&](std::string_view scheme) {
-    if (uri.size() < scheme.size()) return false;
-    for (size_t i = 0; i < scheme.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(uri[i])) != scheme[i]) return false;
-    return true;
-  };
-  return startsWith("http://") || startsWith("https://");
-}
-
-std::string JoinUri(std::string_view prefix, std::string_view path) {
-  while (!prefix.empty() && prefix.back() == '/') prefix.remove_suffix(1);
-  return Str(prefix, "/", path);
-}
-
-std::string ListFileName(uint32_t zipHash) { return Str("VersionList.", Hex32(zipHash), ".dat"); }
-
-std::string ResourceUri(std::string_view prefix, const VersionListEntry& entry) {
-  return JoinUri(prefix, Str(EncodeResourcePath(entry.name), ".", Hex32(entry.compressedHashCode), ".z"));
-}
-
 }  // namespace
-
-std::string EncodeResourcePath(std::string_view name) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(name.size());
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
-      out.push_back(c);
-    } else {
-      out.push_back('%');
-      out.push_back(kDigits[byte >> 4]);
-      out.push_back(kDigits[byte & 0xf]);
-    }
-  }
-  return out;
-}
 
 // One transfer the work thread waits for; shared with the transport's callbacks, which may run
 // after the wait was given up.
@@ -68,29 +29,11 @@ struct HttpResourceUpdater::Fetch {
 
 HttpResourceUpdater::HttpResourceUpdater(Options options)
     : options_(std::move(options)),
-      store_(options_.readWritePath / "Resources"),
+      resources_(options_.readWritePath, options_.packageResourceVersion),
       retryCount_(std::max(options_.retryCount, 0)) {
   CurlWebTransport::Options web;
   web.connectTimeout = options_.connectTimeout;
   transport_ = std::make_unique<CurlWebTransport>(web);
-
-  std::string why;
-  std::optional<VersionList> installed = store_.Load(why);
-  if (installed && installed->internalResourceVersion <= options_.packageResourceVersion) {
-    Log::Info(Str("[Update] the downloaded resources (version ", installed->internalResourceVersion,
-                  ") are not newer than the package's (", options_.packageResourceVersion, "); the package is used"));
-    installed.reset();
-    store_.Forget();
-  } else if (!installed && !why.empty()) {
-    Log::Warning(Str("[Update] ", why, "; the packaged resources are used until the next update"));
-    store_.Forget();
-  }
-  store_.RemoveOthers(installed ? &*installed : nullptr);
-  Paths::SetAssetOverrides(installed ? store_.Overrides(*installed) : nullptr);
-  if (installed)
-    Log::Info(Str("[Update] resource version ", installed->internalResourceVersion, ": ",
-                  installed->resources.size(), " downloaded resources stand in for the packaged ones"));
-  installed_ = std::move(installed);
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -103,18 +46,9 @@ HttpResourceUpdater::~HttpResourceUpdater() {
   jobWake_.notify_all();
   if (thread_.joinable()) thread_.join();
   transport_.reset();
-  Paths::SetAssetOverrides(nullptr);
 }
 
-int HttpResourceUpdater::InternalResourceVersion() const {
-  std::lock_guard lock(stateMutex_);
-  return installed_ ? installed_->internalResourceVersion : options_.packageResourceVersion;
-}
-
-std::optional<VersionList> HttpResourceUpdater::Installed() const {
-  std::lock_guard lock(stateMutex_);
-  return installed_;
-}
+int HttpResourceUpdater::InternalResourceVersion() const { return resources_.InternalResourceVersion(); }
 
 void HttpResourceUpdater::InitResources(InitResourcesCompleteCallback onComplete) {
   if (onComplete) onComplete();
@@ -236,8 +170,7 @@ bool HttpResourceUpdater::Download(const std::string& uri, uint32_t expectedByte
 
 void HttpResourceUpdater::DoUpdateVersionList(VersionListInfo info, std::string prefix,
                                               UpdateVersionListCallbacks callbacks) {
-  const uint32_t zipHash = static_cast<uint32_t>(info.zipHashCode);
-  const std::string uri = JoinUri(prefix, ListFileName(zipHash));
+  const std::string uri = VersionListUri(prefix, info);
   const auto fail = [&](const std::string& why) {
     Log::Warning(Str("[Update] the version list '", uri, "' cannot be used: ", why));
     if (callbacks.onFailure) callbacks.onFailure(uri, why);
@@ -245,72 +178,23 @@ void HttpResourceUpdater::DoUpdateVersionList(VersionListInfo info, std::string 
   if (!IsHttpAddress(prefix)) return fail(Str("the update address '", prefix, "' is not http or https"));
   if (info.length <= 0 || info.zipLength <= 0) return fail("the version server announced an empty list");
 
-  std::vector<uint8_t> packed, bytes;
-  std::string why;
+  std::vector<uint8_t> packed;
+  std::string why, saved;
   bool ok = false;
   const int retries = retryCount_.load();
   for (int retry = 0; retry <= retries && !ok; ++retry) {
     if (retry > 0 && !WaitBeforeRetry(retry)) return fail("the update was stopped");
     ok = Download(uri, static_cast<uint32_t>(info.zipLength), {}, packed, why) &&
-         UnpackChecked(packed, static_cast<uint32_t>(info.length), static_cast<uint32_t>(info.hashCode),
-                       static_cast<uint32_t>(info.zipLength), zipHash, bytes, why);
+         resources_.AcceptVersionList(packed, info, saved, why);
     if (!ok && retry < retries) Log::Warning(Str("[Update] the version list failed (", why, "); trying again"));
   }
   if (!ok) return fail(why);
-  VersionListParse parsed = ParseVersionList(bytes);
-  if (!parsed.list) return fail(parsed.error);
-
-  const fs::path saved = store_.Root() / "VersionList.latest.dat";
-  if (!WriteFileAtomically(saved, packed, why)) return fail(why);
-  Log::Info(Str("[Update] version list of resource version ", parsed.list->internalResourceVersion, ": ",
-                parsed.list->resources.size(), " resources"));
-  {
-    std::lock_guard lock(stateMutex_);
-    latest_ = std::move(parsed.list);
-  }
-  checked_ = false;
-  if (callbacks.onSuccess) callbacks.onSuccess(saved.string(), uri);
-}
-
-bool HttpResourceUpdater::PackageHas(const VersionListEntry& entry) const {
-  // The packaged copy itself, never an installed stand-in.
-  const fs::path path = fs::path(Paths::AssetRoot()) / entry.name;
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) != entry.length || ec) return false;
-  std::vector<uint8_t> bytes;
-  std::string why;
-  return ReadWholeFile(path, entry.length, bytes, why) && Crc32(bytes) == entry.hashCode;
+  if (callbacks.onSuccess) callbacks.onSuccess(saved, uri);
 }
 
 void HttpResourceUpdater::DoCheckResources(CheckResourcesCompleteCallback onComplete) {
-  std::optional<VersionList> latest, installed;
-  {
-    std::lock_guard lock(stateMutex_);
-    latest = latest_;
-    installed = installed_;
-  }
-  toUpdate_.clear();
-  int removed = 0;
-  int64_t total = 0, totalZip = 0;
-  if (latest) {
-    for (const VersionListEntry& entry : latest->resources) {
-      const VersionListEntry* have = installed ? installed->Find(entry.name) : nullptr;
-      const bool same = have && have->length == entry.length && have->hashCode == entry.hashCode;
-      if (same || store_.HasStored(entry, /*checkHash=*/true) || PackageHas(entry)) continue;
-      toUpdate_.push_back(entry);
-      total += entry.length;
-      totalZip += entry.compressedLength;
-    }
-    if (installed)
-      for (const VersionListEntry& entry : installed->resources)
-        if (!latest->Find(entry.name)) ++removed;
-  }
-  checked_ = true;
-  Log::Info(Str("[Update] resources to download: ", toUpdate_.size(), " (", totalZip, " bytes), removed: ", removed));
-  // With nothing to download no update follows: the new list is the installed one from now on.
-  const int count = static_cast<int>(toUpdate_.size());
-  if (latest && count == 0) Install(*latest);
-  if (onComplete) onComplete(0, removed, count, total, totalZip);
+  const UpdatableResources::Check check = resources_.CheckResources();
+  if (onComplete) onComplete(0, check.removed, check.count, check.length, check.compressedLength);
 }
 
 void HttpResourceUpdater::DoUpdateResources(std::string prefix, ResourceUpdateReporter& reporter,
@@ -318,22 +202,18 @@ void HttpResourceUpdater::DoUpdateResources(std::string prefix, ResourceUpdateRe
   const auto finish = [&](bool result) {
     if (onComplete) onComplete("", result);
   };
-  if (!checked_) DoCheckResources({});
-  std::optional<VersionList> latest;
-  {
-    std::lock_guard lock(stateMutex_);
-    latest = latest_;
-  }
-  if (!latest) return finish(true);  // nothing newer was announced
-  if (!toUpdate_.empty() && !IsHttpAddress(prefix)) {
+  if (!resources_.Checked()) resources_.CheckResources();
+  if (!resources_.HasNewerList()) return finish(true);  // nothing newer was announced
+  const std::vector<VersionListEntry> toUpdate = resources_.ToDownload();
+  if (!toUpdate.empty() && !IsHttpAddress(prefix)) {
     Log::Warning(Str("[Update] the update address '", prefix, "' is not http or https; nothing is downloaded"));
     return finish(false);
   }
 
-  std::vector<uint8_t> packed, bytes;
-  for (const VersionListEntry& entry : toUpdate_) {
+  std::vector<uint8_t> packed;
+  for (const VersionListEntry& entry : toUpdate) {
     const std::string uri = ResourceUri(prefix, entry);
-    if (store_.HasStored(entry, /*checkHash=*/true)) {
+    if (resources_.HasStored(entry)) {
       // Stored by an earlier try of this update that failed further on.
       reporter.Started(entry.name, uri, 0, entry.compressedLength, 0);
       reporter.Succeeded(entry.name, uri, entry.length, entry.compressedLength);
@@ -354,10 +234,7 @@ void HttpResourceUpdater::DoUpdateResources(std::string prefix, ResourceUpdateRe
         reporter.Progressed(name, uri, static_cast<int64_t>(received));
       };
       std::string why;
-      ok = Download(uri, entry.compressedLength, progress, packed, why) &&
-           UnpackChecked(packed, entry.length, entry.hashCode, entry.compressedLength, entry.compressedHashCode,
-                         bytes, why) &&
-           store_.Store(entry, bytes, why);
+      ok = Download(uri, entry.compressedLength, progress, packed, why) && resources_.StoreDownloaded(entry, packed, why);
       if (ok) {
         reporter.Succeeded(entry.name, uri, entry.length, entry.compressedLength);
       } else {
@@ -371,32 +248,7 @@ void HttpResourceUpdater::DoUpdateResources(std::string prefix, ResourceUpdateRe
     }
   }
 
-  finish(Install(*latest));
-}
-
-bool HttpResourceUpdater::Install(const VersionList& latest) {
-  // Every file is in place: the new set is the listed resources not served by the package.
-  VersionList next;
-  next.internalResourceVersion = latest.internalResourceVersion;
-  for (const VersionListEntry& entry : latest.resources)
-    if (store_.HasStored(entry, /*checkHash=*/false)) next.resources.push_back(entry);
-  std::string why;
-  if (!store_.Commit(next, why)) {
-    Log::Warning(Str("[Update] the new version list cannot be written (", why, "); the resources stay as they were"));
-    return false;
-  }
-  Paths::SetAssetOverrides(store_.Overrides(next));
-  {
-    std::lock_guard lock(stateMutex_);
-    installed_ = next;
-    latest_.reset();
-  }
-  toUpdate_.clear();
-  checked_ = false;
-  const int removed = store_.RemoveOthers(&next);
-  Log::Info(Str("[Update] resource version ", next.internalResourceVersion, " installed: ", next.resources.size(),
-                " downloaded resources in use, ", removed, " old files removed"));
-  return true;
+  finish(resources_.InstallNewest());
 }
 
 }  // namespace carvex

@@ -25,8 +25,8 @@
 #include <thread>
 #include <vector>
 
-#include "framework/resource/installed_resources.h"
 #include "framework/resource/resource_updater.h"
+#include "framework/resource/updatable_resources.h"
 #include "framework/resource/version_list.h"
 
 namespace carvex {
@@ -82,9 +82,9 @@ class HttpResourceUpdater final : public ResourceUpdater {
   void Update(float realDeltaSeconds) override;
 
   /// The installed set (empty when the packaged files are in use).
-  std::optional<VersionList> Installed() const;
+  std::optional<VersionList> Installed() const { return resources_.Installed(); }
   /// The folder the installed resources live in.
-  const std::filesystem::path& ResourcesPath() const { return store_.Root(); }
+  const std::filesystem::path& ResourcesPath() const { return resources_.ResourcesPath(); }
 
  private:
   struct Fetch;
@@ -96,21 +96,12 @@ class HttpResourceUpdater final : public ResourceUpdater {
   void DoUpdateVersionList(VersionListInfo info, std::string prefix, UpdateVersionListCallbacks callbacks);
   void DoCheckResources(CheckResourcesCompleteCallback onComplete);
   void DoUpdateResources(std::string prefix, ResourceUpdateReporter& reporter, UpdateResourcesCompleteCallback onComplete);
-  bool PackageHas(const VersionListEntry& entry) const;
-  /// Makes `latest` the installed set once its files are in place; false when it cannot.
-  bool Install(const VersionList& latest);
 
   Options options_;
-  InstalledResources store_;
+  UpdatableResources resources_;
   std::unique_ptr<CurlWebTransport> transport_;
   std::atomic<int> retryCount_;
   std::atomic<int64_t> receivedBytes_{0};
-
-  mutable std::mutex stateMutex_;
-  std::optional<VersionList> installed_;  ///< under stateMutex_
-  std::optional<VersionList> latest_;     ///< the downloaded list, under stateMutex_ (work thread writes)
-  std::vector<VersionListEntry> toUpdate_;  ///< what the last check found, work thread only
-  bool checked_ = false;                    ///< work thread only
 
   std::mutex jobMutex_;
   std::condition_variable jobWake_;
@@ -119,8 +110,5 @@ class HttpResourceUpdater final : public ResourceUpdater {
   int nextSerial_ = 1;                      ///< work thread only
   std::thread thread_;
 };
-
-/// Percent-encodes each part of a resource name for an address ("a b/c" -> "a%20b/c").
-std::string EncodeResourcePath(std::string_view name);
 
 }  // namespace carvex

@@ -26,6 +26,7 @@
 #ifndef CARVEX_NO_HTTP_UPDATER
 #include "framework/resource/http_resource_updater.h"
 #endif
+#include "framework/resource/polled_resource_updater.h"
 #include "framework/resource/resource_manager.h"
 #include "framework/setting/json_helper.h"
 #include "game/app/engine_types.h"
@@ -129,7 +130,7 @@ bool App::Boot() {
   // The data table manager builds the game's tables from the game's row classes.
   if (auto* tables = ComponentRegistry::Of(world).Get<DataTableManager>())
     tables->SetRowRegistry(&Kestrel::DataRowClasses());
-  if (!options_.updateUrl.empty()) InstallHttpUpdater();
+  if (!options_.updateUrl.empty()) InstallUpdater();
   if (options_.webTransport) {
     if (auto* web = ComponentRegistry::Of(world).Get<WebRequestService>())
       web->SetTransport(std::move(options_.webTransport));
@@ -139,32 +140,40 @@ bool App::Boot() {
   return true;
 }
 
-void App::InstallHttpUpdater() {
-#ifdef CARVEX_NO_HTTP_UPDATER
-  // The browser build carries its assets in its own package, and the updater's download
-  // thread has no place in a page without threads.
-  Log::Warning("App: this build has no resource updates; --update-url is unused");
-  return;
-#else
+void App::InstallUpdater() {
   ComponentRegistry& registry = ComponentRegistry::Of(*world_);
   auto* resources = registry.Get<ResourceManager>();
   if (!resources) {
     Log::Warning("App: the launch scene has no resource manager; --update-url is unused");
     return;
   }
-  HttpResourceUpdater::Options updater;
-  updater.readWritePath = Paths::DataDir();
+  std::function<void(int64_t)> onBytes;
   if (auto* download = registry.Get<DownloadService>()) {
     Ref<DownloadService> speed(download);
-    updater.onBytesReceived = [speed](int64_t bytes) {
+    onBytes = [speed](int64_t bytes) {
       if (DownloadService* service = speed.Get()) service->ReportBytes(bytes);
     };
   }
+  if (options_.updateTransport) {
+    PolledResourceUpdater::Options updater;
+    updater.readWritePath = Paths::DataDir();
+    updater.onBytesReceived = std::move(onBytes);
+    resources->SetUpdater(std::make_unique<PolledResourceUpdater>(std::move(updater), options_.updateTransport()));
+  } else {
+#ifdef CARVEX_NO_HTTP_UPDATER
+    // The HTTP updater downloads on a thread of its own, which this build has not.
+    Log::Warning("App: this build updates only through a polled transport; --update-url is unused");
+    return;
+#else
+    HttpResourceUpdater::Options updater;
+    updater.readWritePath = Paths::DataDir();
+    updater.onBytesReceived = std::move(onBytes);
+    resources->SetUpdater(std::make_unique<HttpResourceUpdater>(std::move(updater)));
+#endif
+  }
   resources->resourceMode = ResourceMode::Updatable;
-  resources->SetUpdater(std::make_unique<HttpResourceUpdater>(std::move(updater)));
   if (auto* builtin = registry.Get<Kestrel::BuiltinDataComponent>()) builtin->SetCheckVersionUrl(options_.updateUrl);
   Log::Info(Str("App: resources are updatable; versions are checked at ", options_.updateUrl));
-#endif
 }
 
 void App::Step() {

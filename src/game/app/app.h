@@ -13,6 +13,7 @@
 // others are given.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,9 @@ struct AppOptions {
   /// information's CheckVersionUrl, the resources become updatable and HttpResourceUpdater
   /// downloads into the data folder. Empty: single-package mode, as the launch scene says.
   std::string updateUrl;
+  /// When set, updates are downloaded through the transport this makes instead, polled on the
+  /// main thread (PolledResourceUpdater): the browser build's way, which has no threads.
+  std::function<std::unique_ptr<WebTransport>()> updateTransport;
   /// Where input comes from each frame (not owned); null: none.
   InputSource* input = nullptr;
   /// The scene loaded at boot.
@@ -85,7 +89,7 @@ class App {
   Scene* LaunchScene() const { return launchScene_; }
 
  private:
-  void InstallHttpUpdater();
+  void InstallUpdater();
 
   AppOptions options_;
   std::unique_ptr<DesktopHost> ownHost_;  ///< declared before the world: it outlives it

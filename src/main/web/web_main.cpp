@@ -59,7 +59,7 @@ struct WebGame {
   int64_t framesLeft = -1;
   bool finished = false;
   // What the data folder looked like at the last copy to IndexedDB.
-  long long dataStamp = 0;
+  unsigned long long dataStamp = 0;
   int framesSinceCheck = 0;
   // Time spent in each frame's work (game, physics, drawing; not the wait for the browser's next
   // animation frame), in milliseconds: the last kFrameSamples frames.
@@ -87,16 +87,21 @@ class ConsoleLogSink final : public LogSink {
   }
 };
 
-// Sum of sizes and modification times of the data folder's files: a cheap way to tell that the
-// settings store wrote something since the last copy to IndexedDB.
-long long DataStamp() {
-  long long stamp = 0;
-  if (DIR* dir = opendir(kDataDir)) {
+// Sum of sizes and modification times of the data folder's files, its subfolders included (the
+// downloaded resources): a cheap way to tell that something was written since the last copy to
+// IndexedDB.
+unsigned long long DataStamp(const std::string& folder = kDataDir) {
+  unsigned long long stamp = 0;
+  if (DIR* dir = opendir(folder.c_str())) {
     while (dirent* entry = readdir(dir)) {
-      const std::string file = std::string(kDataDir) + "/" + entry->d_name;
+      if (entry->d_name[0] == '.') continue;
+      const std::string file = folder + "/" + entry->d_name;
       struct stat st {};
-      if (entry->d_name[0] != '.' && stat(file.c_str(), &st) == 0)
-        stamp += static_cast<long long>(st.st_size) * 1000003LL + static_cast<long long>(st.st_mtime);
+      if (stat(file.c_str(), &st) != 0) continue;
+      if (S_ISDIR(st.st_mode))
+        stamp += DataStamp(file) * 31;
+      else
+        stamp += static_cast<unsigned long long>(st.st_size) * 1000003ULL + static_cast<unsigned long long>(st.st_mtime);
     }
     closedir(dir);
   }
@@ -158,7 +163,7 @@ void ReportFrameTimes(const WebGame& game) {
 }
 
 void CheckData(WebGame& game, bool force) {
-  const long long stamp = DataStamp();
+  const unsigned long long stamp = DataStamp();
   if (force || stamp != game.dataStamp) {
     game.dataStamp = stamp;
     PersistData();
@@ -282,6 +287,9 @@ int main(int argc, char** argv) {
   appOptions.frameDelta = 1.0 / 60.0;
   appOptions.hostBridge = game->host.get();
   appOptions.webTransport = std::make_unique<FetchWebTransport>();
+  // Resource updates (`--update-url`) download through the browser's fetch too, polled each frame.
+  appOptions.updateUrl = options->updateUrl;
+  appOptions.updateTransport = [] { return std::make_unique<FetchWebTransport>(); };
   appOptions.input = game->script ? &*game->script : nullptr;
   appOptions.audioDevice = OpenWindowAudio();
   game->app = std::make_unique<App>(std::move(appOptions));

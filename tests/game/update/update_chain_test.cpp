@@ -1,7 +1,8 @@
 // The updatable startup chain from the real launch scene against the loopback update server, as
 // `carvex --update-url` runs it: with and without resources to download (the game then plays with
 // the downloaded table), a forced update from the server, and a broken download that is retried,
-// rejected, offered again on the loading page and then finished.
+// rejected, offered again on the loading page and then finished. Each with the desktop's updater
+// (downloads on a work thread) and the browser build's (a transport polled on the main thread).
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,9 @@ namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 constexpr const char* kSoundTable = "Assets/Project/DataTables/CarvexSoundInfo";
 
-struct UpdateChain : ::testing::Test {
+enum class Updater { WorkThread, Polled };
+
+struct UpdateChain : ::testing::TestWithParam<Updater> {
   fs::path root, release, data;
   std::unique_ptr<carvex::test::UpdateServer> server;
   std::unique_ptr<carvex::App> app;
@@ -98,6 +101,8 @@ struct UpdateChain : ::testing::Test {
     options.dataDir = data.string();
     options.updateUrl = server->VersionUrl();
     options.webTransport = std::make_unique<carvex::CurlWebTransport>();
+    if (GetParam() == Updater::Polled)
+      options.updateTransport = [] { return std::make_unique<carvex::CurlWebTransport>(); };
     app = std::make_unique<carvex::App>(std::move(options));
     carvex::World& world = app->GetWorld();
     carvex::Trace::SetWriter([this](const std::string& line) { trace.push_back(carvex::Json::parse(line)); });
@@ -145,7 +150,7 @@ struct UpdateChain : ::testing::Test {
   }
 };
 
-TEST_F(UpdateChain, DownloadsWhatChangedAndTheGamePlaysWithIt) {
+TEST_P(UpdateChain, DownloadsWhatChangedAndTheGamePlaysWithIt) {
   Publish(3, /*changeSound=*/true);
   Boot();
   ASSERT_TRUE(RunUntil("Main"));
@@ -174,7 +179,7 @@ TEST_F(UpdateChain, DownloadsWhatChangedAndTheGamePlaysWithIt) {
   EXPECT_EQ(PlayerService::Instance().GetDRCarvexSoundInfo(1), "Slice Wood");
 }
 
-TEST_F(UpdateChain, AReleaseWithNothingNewGoesFromTheCheckToPreload) {
+TEST_P(UpdateChain, AReleaseWithNothingNewGoesFromTheCheckToPreload) {
   Publish(3, /*changeSound=*/false);
   Boot();
   ASSERT_TRUE(RunUntil("Main"));
@@ -187,7 +192,7 @@ TEST_F(UpdateChain, AReleaseWithNothingNewGoesFromTheCheckToPreload) {
   EXPECT_EQ(Procedures(), (Names{"Launch", "Splash", "CheckVersion", "CheckResources", "Preload", "ChangeScene", "Main"}));
 }
 
-TEST_F(UpdateChain, AForcedUpdateFromTheServerStopsAtThePopup) {
+TEST_P(UpdateChain, AForcedUpdateFromTheServerStopsAtThePopup) {
   Publish(3, /*changeSound=*/false);
   carvex::test::UpdateServer::Switches forced;
   forced.forceUpdate = true;
@@ -205,7 +210,7 @@ TEST_F(UpdateChain, AForcedUpdateFromTheServerStopsAtThePopup) {
   EXPECT_EQ(server->RequestCount(std::string(kSoundTable) + ".bytes"), 0);
 }
 
-TEST_F(UpdateChain, ACorruptDownloadIsRetriedRejectedAndTheLoadingPageRetriesIt) {
+TEST_P(UpdateChain, ACorruptDownloadIsRetriedRejectedAndTheLoadingPageRetriesIt) {
   Publish(3, /*changeSound=*/true);
   const std::string table = std::string(kSoundTable) + ".bytes";
   carvex::test::UpdateServer::Switches corrupt;
@@ -231,5 +236,10 @@ TEST_F(UpdateChain, ACorruptDownloadIsRetriedRejectedAndTheLoadingPageRetriesIt)
   EXPECT_TRUE(Downloaded(table));
   EXPECT_EQ(PlayerService::Instance().GetDRCarvexSoundInfo(1), "Slice Wood");
 }
+
+INSTANTIATE_TEST_SUITE_P(Updaters, UpdateChain, ::testing::Values(Updater::WorkThread, Updater::Polled),
+                         [](const ::testing::TestParamInfo<Updater>& info) {
+                           return info.param == Updater::Polled ? "Polled" : "WorkThread";
+                         });
 
 }  // namespace

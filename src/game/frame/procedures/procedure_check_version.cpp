@@ -36,7 +36,7 @@ std::optional<std::string> ProcedureCheckVersion::GetPlatformPath() {
     case carvex::PlatformKind::LinuxDesktop:
     case carvex::PlatformKind::Headless: return std::string("Linux");
     case carvex::PlatformKind::Android: return std::string("Android");
-    case carvex::PlatformKind::Web: break;  // the browser build carries its resources with it
+    case carvex::PlatformKind::Web: return std::string("Web");
   }
   carvex::Log::Error(carvex::Str("Platform '", carvex::Paths::PlatformName(carvex::Paths::Platform()),
                                  "' is not supported."));
