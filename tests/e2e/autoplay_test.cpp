@@ -86,6 +86,28 @@ TEST_P(BotWinsTheLevel, AtFullSkill) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, BotWinsTheLevel, ::testing::Range(1, kLevelCount + 1));
 
+// Below full skill the bot waits a person's moment after each landing and spreads its taps,
+// drawn from the seed: level 1 (the first teaching level) is still won, later than at full skill,
+// and two seeds play it differently.
+TEST(Autoplay, ABeginnerStillWinsLevelOneButTakesLonger) {
+  autoplay::AutoplayOptions options;
+  options.seed = 3;
+  const autoplay::AutoplayReport expert = autoplay::RunAutoplay(options);
+  ASSERT_EQ(expert.results.size(), 1u);
+  ASSERT_TRUE(expert.results[0].won);
+  options.skill = 0.3;
+  std::vector<autoplay::LevelResult> beginner;
+  for (uint64_t seed : {3u, 4u}) {
+    options.seed = seed;
+    const autoplay::AutoplayReport report = autoplay::RunAutoplay(options);
+    ASSERT_EQ(report.results.size(), 1u);
+    beginner.push_back(report.results[0]);
+    EXPECT_TRUE(beginner.back().won) << autoplay::SummaryLine(beginner.back());
+    EXPECT_GT(beginner.back().seconds, expert.results[0].seconds + 1.0) << autoplay::SummaryLine(beginner.back());
+  }
+  EXPECT_NE(beginner[0].frames, beginner[1].frames);
+}
+
 TEST(Autoplay, OneRunPlaysLevelAfterLevel) {
   autoplay::AutoplayOptions options;
   options.levels = 3;
