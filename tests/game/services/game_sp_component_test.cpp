@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,22 +140,24 @@ TEST_F(StaminaWorld, GrowthTakesOneStepEvery121SecondsOfGameTimeAndResumesAStore
 TEST_F(StaminaWorld, OfflineGrowthCountsWholeIntervalsSinceTheLastQuit) {
   struct Case {
     const char* what;
-    std::string lastOff;
+    std::optional<int> quitSecondsFromNow;  ///< none: never quit
     int stored;
     int expected;
     bool timer;
   };
+  // Stamps are whole seconds of the real clock: each is taken right before its meter starts, and
+  // "none yet" stays two seconds short of a step, so a second ticking over in between changes nothing.
   const Case cases[] = {
-      {"600 s ago: 5 steps", SecondsFromNow(-600), 2, 7, true},
-      {"119 s ago: none yet", SecondsFromNow(-119), 2, 2, true},
-      {"a clock set back: no growth, no loss", SecondsFromNow(+600), 2, 2, true},
-      {"never quit: no growth and no timer", "", 2, 2, false},
+      {"600 s ago: 5 steps", -600, 2, 7, true},
+      {"118 s ago: none yet", -118, 2, 2, true},
+      {"a clock set back: no growth, no loss", +600, 2, 2, true},
+      {"never quit: no growth and no timer", std::nullopt, 2, 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     store->RemoveAll();
     store->SetInt("Game.SP", c.stored);
-    if (!c.lastOff.empty()) store->SetString("Game.SPLastOffTime", c.lastOff);
+    if (c.quitSecondsFromNow) store->SetString("Game.SPLastOffTime", SecondsFromNow(*c.quitSecondsFromNow));
     GameSPComponent& m = Meter(10, /*autoGrow=*/true, /*offlineGrow=*/true);
     EXPECT_EQ(m.Sp(), c.expected);
     EXPECT_EQ(m.AutoState() == State::Start, c.timer);
