@@ -234,6 +234,12 @@ struct JniHostBridge::State {
 JniHostBridge::JniHostBridge(JniHostConfig config) : state_(std::make_unique<State>()) {
   state_->config = std::move(config);
   g_closing.store(false);
+  {
+    // The queue is ready before the native method is bound: a host thread may message the game the
+    // moment it is, and its first messages must not be dropped.
+    std::lock_guard lock(g_targetMutex);
+    g_target = &Messages();
+  }
   JNIEnv* env = jni::Env();
   if (!env) {
     Log::Error("JNI host: no JVM is running; host calls are ignored");
@@ -261,8 +267,6 @@ JniHostBridge::JniHostBridge(JniHostConfig config) : state_(std::make_unique<Sta
       }
     }
   }
-  std::lock_guard lock(g_targetMutex);
-  g_target = &Messages();
 }
 
 JniHostBridge::~JniHostBridge() {
