@@ -35,12 +35,12 @@ function(carvex_fuzz_target name)
   carvex_warnings(${target})
   if(CARVEX_FUZZ)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
-    # New inputs go to a folder of the build, never into the committed corpus.
+    # New inputs and crash files go to folders of the build, never into the committed corpus.
     set(work ${CMAKE_CURRENT_BINARY_DIR}/work/${name})
-    file(MAKE_DIRECTORY ${work})
+    file(MAKE_DIRECTORY ${work} ${CMAKE_CURRENT_BINARY_DIR}/artifacts)
     add_test(NAME ${target}
       COMMAND ${target} -max_total_time=5 -timeout=10 -rss_limit_mb=3072 -print_final_stats=1
-              ${work} ${corpus})
+              -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/artifacts/${name}- ${work} ${corpus})
   else()
     target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
     add_test(NAME ${target} COMMAND ${target} ${corpus})

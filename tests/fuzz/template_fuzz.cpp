@@ -3,8 +3,7 @@
 // the file kind (low bit: scene) and whether a template that loads is also instantiated into a
 // world (next bit); the rest is the file. Nested instances may name the game's real templates
 // (the asset root is the project's).
-// Rules: no fault; a file that fails gives an error naming the file; log lines quote outside
-// text short.
+// Rules: no fault; a template that loads has one root; log lines quote outside text short.
 
 #include <cstdint>
 #include <string>
@@ -50,9 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(log.longest <= 2048, "a log line quotes outside text short");
   if (!loaded) return 0;
   const carvex::ObjectTemplate& tmpl = *loaded.Value();
-  FUZZ_CHECK(tmpl.IsLoaded() && tmpl.IsScene() == scene, "a loaded file is what it was read as");
-  FUZZ_CHECK(!tmpl.Roots().empty() || scene, "a template has its root");
-  if (instantiate && !scene) {
+  // What a file is comes from its content ("objects" makes a scene), whatever its name says.
+  FUZZ_CHECK(tmpl.IsLoaded(), "a file that loads reads as loaded");
+  FUZZ_CHECK(tmpl.Roots().size() == 1 || tmpl.IsScene(), "a template has one root");
+  if (instantiate && !tmpl.IsScene()) {
     carvex::World world;
     carvex::ComponentRegistry::Of(world).MakeCurrent();
     carvex::Instantiate(tmpl, world);
