@@ -12,14 +12,19 @@
 
 namespace carvex::fuzz {
 
-/// Takes every line and drops it; remembers the longest, so a target can check that outside
-/// text is quoted short.
+/// Takes every line and drops it (prints it when CARVEX_FUZZ_LOG is set, to look into a crash
+/// file); remembers the longest, so a target can check that outside text is quoted short.
 class QuietSink : public LogSink {
  public:
-  void Write(LogLevel, std::string_view text) override {
+  void Write(LogLevel level, std::string_view text) override {
     if (text.size() > longest) longest = text.size();
+    if (print_)
+      std::fprintf(stderr, "[%s] %.*s\n", Log::LevelName(level), static_cast<int>(text.size()), text.data());
   }
   size_t longest = 0;
+
+ private:
+  bool print_ = std::getenv("CARVEX_FUZZ_LOG") != nullptr;
 };
 
 /// Installs a QuietSink once for the process and returns it.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/quote.h"
 #include "engine/serial/load_limits.h"
 
 namespace carvex {
@@ -109,15 +110,29 @@ std::vector<std::string> SplitPointer(std::string_view pointer) {
 }
 
 // The parser's message without its "[json.exception...] parse error at line L, column C: "
-// prefix, which we replace with our own file:line:col.
+// prefix, which we replace with our own file:line:col. The message repeats the text it was
+// reading ("last read: '...'"), which can be a whole file's worth of an unclosed string or
+// comment: that part is quoted short like any other outside text.
 std::string ParserComplaint(const std::string& what) {
+  std::string complaint = what;
   size_t column = what.find("column ");
-  if (column != std::string::npos) {
-    size_t colon = what.find(": ", column);
-    if (colon != std::string::npos) return what.substr(colon + 2);
+  size_t colon = column == std::string::npos ? std::string::npos : what.find(": ", column);
+  if (colon != std::string::npos) {
+    complaint = what.substr(colon + 2);
+  } else if (size_t bracket = what.find("] "); bracket != std::string::npos) {
+    complaint = what.substr(bracket + 2);
   }
-  size_t bracket = what.find("] ");
-  return bracket == std::string::npos ? what : what.substr(bracket + 2);
+  static constexpr std::string_view kLastRead = "; last read: '";
+  const size_t start = complaint.find(kLastRead);
+  if (start == std::string::npos) return complaint;
+  const size_t from = start + kLastRead.size();
+  // The text read runs to the quote before "; expected ..." when the parser says what it
+  // expected, else to the final quote.
+  size_t end = complaint.rfind("'; expected ");
+  if (end == std::string::npos || end < from) end = complaint.rfind('\'');
+  if (end == std::string::npos || end < from) end = complaint.size();
+  return complaint.substr(0, from) + Quote(std::string_view(complaint).substr(from, end - from)) +
+         complaint.substr(end);
 }
 
 // Where the text first nests arrays and objects deeper than `limit`, or npos. Strings and

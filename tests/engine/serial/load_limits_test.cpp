@@ -107,5 +107,25 @@ TEST_F(LoadLimits, TemplatesThatMultiplyStopAtTheObjectLimit) {
   EXPECT_THAT(top.Error().problem, HasSubstr("more than 100000 objects in one file"));
 }
 
+// The parser's complaint repeats the text it was reading; a long string or an unclosed comment
+// was once logged whole (found by fuzzing the template reader).
+TEST_F(LoadLimits, ASyntaxErrorQuotesTheTextItReadShort) {
+  const std::string body(100000, 'x');
+  const std::string cases[] = {
+      R"({"name": "A", "tag": ")" + body + "\x01\"}",  // a control character ends a long string
+      R"({"name": "A", /* )" + body,                      // a comment never closed
+  };
+  for (const std::string& text : cases) {
+    testing::LogCapture log;
+    auto loaded = cache_.LoadText("Assets/Gen/Long.prefab", text);
+    ASSERT_FALSE(loaded);
+    const std::string problem = loaded.Error().problem;
+    EXPECT_THAT(problem, HasSubstr("syntax error"));
+    EXPECT_THAT(problem, HasSubstr("bytes)"));
+    EXPECT_LT(problem.size(), 600u) << problem.substr(0, 600);
+    for (const auto& line : log.Lines()) EXPECT_LT(line.text.size(), 800u);
+  }
+}
+
 }  // namespace
 }  // namespace carvex::serial_test
