@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Soak: the bot plays many levels headless in one process (the Debug build, so under
-# AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer) while this script samples the
-# process's resident memory every few seconds. At the end it prints the run's figures: levels
+# Soak: the bot plays many levels headless in one process under AddressSanitizer, LeakSanitizer
+# and UndefinedBehaviorSanitizer (the `soak` preset's optimised build when it is there, else the
+# slower Debug build) while this script samples the process's resident memory every few seconds. At the end it prints the run's figures: levels
 # played, exit status, sanitizer reports, error lines, and resident memory over the run (after a
 # warm-up) with its trend per hundred levels.
 #
 #   tools/soak.sh [--levels N] [--interval S] [--warmup-levels W] [--carvex PATH] [--out DIR]
 #
-# Defaults: 1000 levels, a sample every 5 s, the first 100 levels as warm-up, the Debug build's
-# executable, and a fresh folder under /tmp for the output (rss.csv, carvex.out, carvex.err,
-# summary.txt). Exits non-zero when the run failed, a sanitizer spoke, an error line was logged,
+#   cmake --preset soak && cmake --build --preset soak -j 8 && tools/soak.sh
+#
+# Defaults: 1000 levels, a sample every 5 s, the first 100 levels as warm-up, and a fresh folder
+# under /tmp for the output (rss.csv, carvex.out, carvex.err, summary.txt). Exits non-zero when the run failed, a sanitizer spoke, an error line was logged,
 # or memory kept growing after the warm-up (more than --max-growth-mb, default 32, from the
 # first sample after warm-up to the last).
 set -uo pipefail
@@ -19,7 +20,8 @@ levels=1000
 interval=5
 warmup=100
 max_growth_mb=32
-carvex=build/debug/src/main/carvex
+carvex=build/soak/src/main/carvex
+[ -x "$carvex" ] || carvex=build/debug/src/main/carvex
 out=""
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -33,7 +35,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 if [ ! -x "$carvex" ]; then
-  echo "soak: no executable at $carvex (build the debug preset first)" >&2
+  echo "soak: no executable at $carvex (build the soak or the debug preset first)" >&2
   exit 2
 fi
 [ -n "$out" ] || out=$(mktemp -d /tmp/carvex-soak.XXXXXX)

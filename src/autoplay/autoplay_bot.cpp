@@ -111,7 +111,7 @@ std::vector<int> AutoplayBot::StepsAhead() const {
   const carvex::Time& time = world_.GetTime();
   const double fixed = time.Settings().fixedStep;
   const double delta = time.DeltaTime();
-  double pending = time.Now() - static_cast<double>(time.PhysicsStepCount()) * fixed;
+  double pending = time.PendingStepTime();
   std::vector<int> steps;
   steps.reserve(400);
   for (int frame = 0; frame < 400; ++frame) {

@@ -28,6 +28,10 @@ class Time {
   uint64_t FrameCount() const { return frame_; }
   /// Physics steps taken so far.
   uint64_t PhysicsStepCount() const { return physicsSteps_; }
+  /// Game time the frames have brought in and physics has not stepped yet, seconds. Read this
+  /// rather than Now() minus the steps taken: that difference of two large sums drifts by more
+  /// than the step clock's tolerance within a few hours of game time.
+  double PendingStepTime() const { return accumulator_; }
   float GameSpeed() const { return speed_; }
   void SetGameSpeed(float speed) { speed_ = speed < 0.0f ? 0.0f : speed; }
   /// True while the world runs physics steps (DeltaTime answers the fixed step then).

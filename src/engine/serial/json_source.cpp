@@ -126,11 +126,16 @@ std::string ParserComplaint(const std::string& what) {
   const size_t start = complaint.find(kLastRead);
   if (start == std::string::npos) return complaint;
   const size_t from = start + kLastRead.size();
-  // The text read runs to the quote before "; expected ..." when the parser says what it
-  // expected, else to the final quote.
-  size_t end = complaint.rfind("'; expected ");
-  if (end == std::string::npos || end < from) end = complaint.rfind('\'');
-  if (end == std::string::npos || end < from) end = complaint.size();
+  // The text read runs to the final quote, or to the quote before "; expected <what>" when the
+  // parser says what it expected (the text itself may hold those words: only an ending as short
+  // as the parser's own counts, so what follows the quote is never long).
+  size_t end = complaint.size();
+  if (size_t expected = complaint.rfind("'; expected "); expected != std::string::npos &&
+      expected >= from && complaint.size() - expected <= 48) {
+    end = expected;
+  } else if (complaint.back() == '\'' && complaint.size() - 1 >= from) {
+    end = complaint.size() - 1;
+  }
   return complaint.substr(0, from) + Quote(std::string_view(complaint).substr(from, end - from)) +
          complaint.substr(end);
 }

@@ -114,6 +114,7 @@ TEST_F(LoadLimits, ASyntaxErrorQuotesTheTextItReadShort) {
   const std::string cases[] = {
       R"({"name": "A", "tag": ")" + body + "\x01\"}",  // a control character ends a long string
       R"({"name": "A", /* )" + body,                      // a comment never closed
+      R"({"name": "A", /* '; expected )" + body,          // one that holds the parser's words
   };
   for (const std::string& text : cases) {
     testing::LogCapture log;
