@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Soak: the bot plays many levels headless in one process under AddressSanitizer, LeakSanitizer
 # and UndefinedBehaviorSanitizer (the `soak` preset's optimised build when it is there, else the
-# slower Debug build) while this script samples the process's resident memory every few seconds. At the end it prints the run's figures: levels
-# played, exit status, sanitizer reports, error lines, and resident memory over the run (after a
-# warm-up) with its trend per hundred levels.
+# slower Debug build) while this script samples the process's resident memory every few
+# seconds. At the end it prints the run's figures: levels played, exit status, sanitizer
+# reports, error lines, and resident memory over the run (after a warm-up) with its trend per
+# hundred levels.
 #
-#   tools/soak.sh [--levels N] [--interval S] [--warmup-levels W] [--carvex PATH] [--out DIR]
-#
-#   cmake --preset soak && cmake --build --preset soak -j 8 && tools/soak.sh
+#   cmake --preset soak && cmake --build --preset soak -j 8
+#   tools/soak.sh [--levels N] [--interval S] [--warmup-levels W] [--max-growth-mb M]
+#                 [--carvex PATH] [--out DIR]
 #
 # Defaults: 1000 levels, a sample every 5 s, the first 100 levels as warm-up, and a fresh folder
-# under /tmp for the output (rss.csv, carvex.out, carvex.err, summary.txt). Exits non-zero when the run failed, a sanitizer spoke, an error line was logged,
-# or memory kept growing after the warm-up (more than --max-growth-mb, default 32, from the
-# first sample after warm-up to the last).
+# under /tmp for the output (rss.csv, carvex.out, carvex.err, summary.txt). Exits non-zero when
+# the run failed, a sanitizer spoke, an error line was logged, or resident memory grew after the
+# warm-up by more than --max-growth-mb (default 32) from the first sample to the last.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
