@@ -128,5 +128,33 @@ TEST_F(LoadLimits, ASyntaxErrorQuotesTheTextItReadShort) {
   }
 }
 
+// Keys, asset paths and values of a file reach warnings and errors through its member pointers
+// and problems; a key a hundred thousand characters long was once logged whole (found by fuzzing).
+TEST_F(LoadLimits, LongKeysAndPathsAreQuotedShortInWarningsAndErrors) {
+  const std::string longText(100000, 'k');
+  struct Case {
+    std::string text;
+    bool loads;
+  };
+  const Case cases[] = {
+      {R"({"name": "A", ")" + longText + R"(": 1})", true},                        // unknown member
+      {R"({"name": "A", "children": [{"template": ")" + longText + R"("}]})", false},  // nested path
+      {R"({"name": "A", "components": [{"type": ")" + longText + R"("}]})", false},    // component type
+  };
+  for (const Case& c : cases) {
+    testing::LogCapture log;
+    auto loaded = cache_.LoadText("Assets/Gen/Keys.prefab", c.text);
+    EXPECT_EQ(static_cast<bool>(loaded), c.loads);
+    if (!loaded) {
+      EXPECT_LT(loaded.Error().ToString().size(), 1200u);
+    }
+    EXPECT_FALSE(log.Lines().empty());
+    for (const auto& line : log.Lines()) {
+      EXPECT_LT(line.text.size(), 1200u) << line.text.substr(0, 300);
+      EXPECT_NE(line.text.find("bytes)"), std::string::npos) << line.text.substr(0, 300);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace carvex::serial_test
