@@ -29,8 +29,11 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time by windowed runs (sound, images), so dpkg-shlibdeps cannot see them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0 (>= 2.6.0), libsdl2-image-2.0-0 (>= 2.6.0)")
+# Loaded at run time, so dpkg-shlibdeps cannot see them: SDL_mixer and SDL_image by windowed runs
+# (sound, images), libcurl by the first web request (resource updates; CURLOPT_PROTOCOLS_STR
+# needs 7.85).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libsdl2-mixer-2.0-0 (>= 2.6.0), libsdl2-image-2.0-0 (>= 2.6.0), libcurl4 (>= 7.85.0)")
 # The JVM is needed only for --host jvm.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "default-jre-headless")
 set(CPACK_STRIP_FILES ON)
