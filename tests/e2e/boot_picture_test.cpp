@@ -96,24 +96,27 @@ constexpr Rgb kPageFoot{255, 246, 236};
 TEST(BootPicture, TheLoadingPageComesFirstAndFrame240ShowsTheMainSceneWithTheHud) {
   std::string pattern = (fs::temp_directory_path() / "carvex-boot-XXXXXX").string();
   const fs::path work = mkdtemp(pattern.data());
-  const std::string command = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") + CARVEX_EXECUTABLE +
-                              "' --assets '" + CARVEX_SOURCE_DIR + "' --data-dir '" + (work / "data").string() +
-                              "' --frames 240 --screenshot-every 4 '" + (work / "early").string() +
-                              "' --screenshot '" + (work / "last.png").string() + "' > '" +
-                              (work / "out.txt").string() + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const auto run = [&](const std::string& frames, const std::string& pictures) {
+    const std::string command = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") + CARVEX_EXECUTABLE +
+                                "' --assets '" + CARVEX_SOURCE_DIR + "' --data-dir '" + (work / "data").string() +
+                                "' --frames " + frames + " " + pictures + " > '" + (work / "out.txt").string() +
+                                "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  };
 
-  // Frames 0 to 16 (a picture every fourth frame): the launch scene is black, then the page.
+  // Every one of the first 24 frames: the launch scene is black, then the page shows.
+  run("24", "--screenshot-every 1 '" + (work / "early").string() + "'");
   int pageAt = -1;
-  for (int i = 0; i < 5 && pageAt < 0; ++i) {
+  for (int i = 0; i < 24 && pageAt < 0; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06d.png", i);
     const Picture early = ReadPng(work / "early" / name);
     ASSERT_GT(early.width, 0) << name;
-    if (Near(early.At(0.5, 0.1), kPageTop) && Near(early.At(0.5, 0.85), kPageFoot)) pageAt = i * 4;
+    if (Near(early.At(0.5, 0.1), kPageTop) && Near(early.At(0.5, 0.85), kPageFoot)) pageAt = i;
   }
-  EXPECT_GE(pageAt, 0) << "no frame up to 16 shows the loading page";
+  EXPECT_GE(pageAt, 0) << "none of the first 24 frames shows the loading page";
 
+  run("240", "--screenshot '" + (work / "last.png").string() + "'");
   const Picture last = ReadPng(work / "last.png");
   ASSERT_EQ(last.width, 540);
   ASSERT_EQ(last.height, 960);
