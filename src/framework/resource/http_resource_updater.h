@@ -35,22 +35,11 @@ class CurlWebTransport;
 
 class HttpResourceUpdater final : public ResourceUpdater {
  public:
-  struct Options {
-    /// The writable folder; resources go to "<readWritePath>/Resources".
-    std::filesystem::path readWritePath;
-    /// The resource version the packaged files carry; an installed set that is not newer is
-    /// dropped (a newer package replaced it).
-    int packageResourceVersion = 0;
-    /// Further tries of a failed file before the update gives it up.
-    int retryCount = 3;
-    /// Real seconds waited before each retry, times the retry number.
-    float retryDelay = 0.25f;
+  struct Options : DownloadingUpdaterOptions {
     /// Seconds a transfer may go without a byte before it fails.
     float stallTimeout = 10.0f;
     /// Seconds to wait for a connection.
     float connectTimeout = 10.0f;
-    /// Bytes received, reported from Update on the main thread (the download speed service).
-    std::function<void(int64_t bytes)> onBytesReceived;
   };
 
   explicit HttpResourceUpdater(Options options);

@@ -23,18 +23,7 @@ namespace carvex {
 
 class PolledResourceUpdater final : public ResourceUpdater {
  public:
-  struct Options {
-    /// The writable folder; resources go to "<readWritePath>/Resources".
-    std::filesystem::path readWritePath;
-    /// The resource version the packaged files carry.
-    int packageResourceVersion = 0;
-    /// Further tries of a failed file before the update gives it up.
-    int retryCount = 3;
-    /// Real seconds waited before each retry, times the retry number.
-    float retryDelay = 0.25f;
-    /// Bytes received, reported from Update.
-    std::function<void(int64_t bytes)> onBytesReceived;
-  };
+  using Options = DownloadingUpdaterOptions;
 
   PolledResourceUpdater(Options options, std::unique_ptr<WebTransport> transport);
   /// Gives up a transfer still running; its step never completes.

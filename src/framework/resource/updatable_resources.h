@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -31,6 +32,22 @@ std::string EncodeResourcePath(std::string_view name);
 std::string VersionListUri(std::string_view prefix, const VersionListInfo& info);
 /// Where the compressed resource `entry` is below `prefix`.
 std::string ResourceUri(std::string_view prefix, const VersionListEntry& entry);
+
+/// What every downloading updater is told.
+struct DownloadingUpdaterOptions {
+  /// The writable folder; resources go to "<readWritePath>/Resources".
+  std::filesystem::path readWritePath;
+  /// The resource version the packaged files carry; an installed set that is not newer is
+  /// dropped (a newer package replaced it).
+  int packageResourceVersion = 0;
+  /// Further tries of a failed file before the update gives it up.
+  int retryCount = 3;
+  /// Real seconds waited before each retry, times the retry number.
+  float retryDelay = 0.25f;
+  /// Bytes received, reported from the updater's Update on the main thread (the download speed
+  /// service).
+  std::function<void(int64_t bytes)> onBytesReceived;
+};
 
 class UpdatableResources {
  public:
