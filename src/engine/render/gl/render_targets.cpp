@@ -16,6 +16,8 @@ bool Complete(const char* what) {
   return false;
 }
 
+}  // namespace
+
 GLuint MakeRenderbuffer(int samples, GLenum format, int width, int height) {
   GLuint rb = 0;
   glGenRenderbuffers(1, &rb);
@@ -26,8 +28,6 @@ GLuint MakeRenderbuffer(int samples, GLenum format, int width, int height) {
     glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
   return rb;
 }
-
-}  // namespace
 
 bool RenderTargets::EnsureFrame(int width, int height, int samples) {
   width = std::max(width, 1);

@@ -11,6 +11,9 @@
 
 namespace carvex::gl {
 
+/// A renderbuffer of `format` (multisampled when `samples` > 1), left bound.
+GLuint MakeRenderbuffer(int samples, GLenum format, int width, int height);
+
 class RenderTargets {
  public:
   RenderTargets() = default;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/render/gl/render_targets.h"
 #include "engine/render/gl/texture_cache.h"
 
 namespace carvex::gl {
@@ -14,17 +15,6 @@ bool Complete(std::string_view name) {
   Log::Error(Str("[render] the framebuffer of render stage ", name, " is incomplete (status 0x",
                  std::hex, status, "); the stage is not drawn"));
   return false;
-}
-
-GLuint Renderbuffer(int samples, GLenum format, int width, int height) {
-  GLuint rb = 0;
-  glGenRenderbuffers(1, &rb);
-  glBindRenderbuffer(GL_RENDERBUFFER, rb);
-  if (samples > 1)
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
-  else
-    glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
-  return rb;
 }
 
 }  // namespace
@@ -49,15 +39,15 @@ bool StageTargets::Make(Target& t, int width, int height, int samples) {
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
   if (t.samples <= 1) {
     // Without multisampling the stage draws straight into its texture.
-    t.drawDepth = Renderbuffer(1, GL_DEPTH_COMPONENT24, width, height);
+    t.drawDepth = MakeRenderbuffer(1, GL_DEPTH_COMPONENT24, width, height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.drawDepth);
   }
   bool ok = Complete(t.name);
   if (ok && t.samples > 1) {
     glGenFramebuffers(1, &t.drawFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, t.drawFbo);
-    t.drawColor = Renderbuffer(t.samples, GL_RGBA8, width, height);
-    t.drawDepth = Renderbuffer(t.samples, GL_DEPTH_COMPONENT24, width, height);
+    t.drawColor = MakeRenderbuffer(t.samples, GL_RGBA8, width, height);
+    t.drawDepth = MakeRenderbuffer(t.samples, GL_DEPTH_COMPONENT24, width, height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.drawColor);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.drawDepth);
     ok = Complete(t.name);
