@@ -42,9 +42,7 @@ constexpr double kHeadlessFrameDelta = 1.0 / 60.0;
 constexpr int64_t kHeadlessDemoFrames = 600;
 
 carvex::DesktopAdMode AdMode(const std::string& name) {
-  if (name == "fail") return carvex::DesktopAdMode::Fail;
-  if (name == "manual") return carvex::DesktopAdMode::Manual;
-  return carvex::DesktopAdMode::Success;
+  return carvex::DesktopAdModeNamed(name).value_or(carvex::DesktopAdMode::NoAdNetwork);
 }
 
 // Without --assets: the working directory when it holds Assets/ (a source checkout), else the

@@ -42,7 +42,11 @@ std::string HelpText() {
          "  --reachability R   answer the network check with none, carrier (mobile data:\n"
          "                     updates ask first) or local (default on a desktop)\n"
          "  --host KIND        the host application: desktop (simulated ads) or jvm\n"
-         "  --ads OUTCOME      desktop ads: success, fail or manual (default success)\n"
+         "  --ads MODE         none (default): a desktop or a browser has no ad network, so\n"
+         "                     no banner is drawn, interstitials close at once and videos\n"
+         "                     pay at once; success, fail or manual simulate a phone's\n"
+         "                     ads (videos play through, are refused, or wait for Skip /\n"
+         "                     Close), for tests and for showing the phone's flow\n"
          "  --classpath PATH   extra class path for --host jvm, searched before the\n"
          "                     desktop host classes that come with the game\n"
          "  --window WxH       window size in screen points (default 540x960)\n"
@@ -132,9 +136,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       if (!v) return std::nullopt;
       bool host = arg == "--host";
       bool ok = host ? (*v == "desktop" || *v == "jvm")
-                     : (*v == "success" || *v == "fail" || *v == "manual");
+                     : (*v == "none" || *v == "success" || *v == "fail" || *v == "manual");
       if (!ok) {
-        error = std::string(arg) + (host ? " takes desktop or jvm" : " takes success, fail or manual") +
+        error = std::string(arg) + (host ? " takes desktop or jvm" : " takes none, success, fail or manual") +
                 ", not '" + std::string(*v) + "'";
         return std::nullopt;
       }

@@ -19,7 +19,7 @@ struct Options {
   std::string trace;
   std::string updateUrl;         ///< `--update-url URL`: version address; the game then checks for updates
   std::string host = "desktop";  ///< desktop | jvm
-  std::string ads = "success";   ///< desktop host ad outcome: success | fail | manual
+  std::string ads = "none";      ///< desktop host ads: none (no ad network) | success | fail | manual
   std::string classPath;         ///< class path of the host service class (--host jvm)
   std::string window;            ///< `--window WxH`: window size in screen points
   bool fullscreen = false;

@@ -188,6 +188,25 @@ TEST_F(ResultLoop, VideosPayFiveFoldAndCoinsThenEverythingIsKeptAcrossARestart) 
   EXPECT_EQ(Stored("PlayerSkinData")["SkinEquippedID"], 2);
 }
 
+TEST_F(ResultLoop, WithoutAnAdNetworkVideosPayAtOnceAndNothingCoversTheGame) {
+  // The default host: no banner, the interstitial of going on closed at once, so the shop button
+  // tapped 0.3 s after the win form's video answers.
+  const std::vector<carvex::Json> play = Run("none", 21.0, Script(true, {
+      {19.3, kWinVideo},
+      {19.6, kHudShop},
+  }));
+  EXPECT_EQ(Count(play, "ad_result", "placement", "Banner"), 0);
+  const auto results = Of(play, "ad_result");
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0]["placement"], "WinForm");
+  EXPECT_EQ(results[0]["status"], 1);
+  EXPECT_EQ(results[1]["placement"], "全屏展示胜利");
+  EXPECT_EQ(results[1]["status"], 15);
+  EXPECT_EQ(results[1]["frame"], Of(play, "ad_request").back()["frame"].get<int>() + 1);
+  EXPECT_EQ(Count(play, "form", "form", "Assets/Project/UI/UIPrefabs/Game/SkinForm.prefab"), 1);  // opened
+  EXPECT_EQ(Stored("UserData"), carvex::Json::parse(R"({"CurrentLevel":2,"CoinNum":50})"));
+}
+
 TEST_F(ResultLoop, FailedVideosPayNothingAndNothingIsStuck) {
   const std::vector<carvex::Json> play = Run("fail", 28.0, Script(true, {
       {19.3, kWinVideo},      // fails: the win form stays
@@ -204,8 +223,10 @@ TEST_F(ResultLoop, FailedVideosPayNothingAndNothingIsStuck) {
   const auto builds = Of(play, "level_built");
   ASSERT_EQ(builds.size(), 2u);
   EXPECT_EQ(builds[1]["level"], 2);
-  // Every request is refused (status 6): the banner, both videos and the interstitial.
+  // Every request is refused (status 6): the banner, both videos and the interstitial. Each
+  // refused video tells the player so.
   EXPECT_EQ(Count(play, "ad_result", "status", 6), 4);
+  EXPECT_EQ(Count(play, "tip", "text", "暂无视频，请稍后再试"), 2);
   EXPECT_EQ(Count(play, "ad_request", "placement", "广告金币获取"), 1);
   for (const std::string& form : OpenForms(play)) EXPECT_TRUE(IsPopupOrHud(form)) << form << " is still open";
 

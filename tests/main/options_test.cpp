@@ -68,5 +68,12 @@ TEST(Options, HelpListsTheFlags) {
     EXPECT_NE(HelpText().find(text), std::string::npos) << text;
 }
 
+TEST(Options, AdsDefaultToNoAdNetworkAndTheHelpSaysWhy) {
+  std::string error;
+  EXPECT_EQ(Parse({}, error)->ads, "none");
+  for (const char* mode : {"none", "success", "fail", "manual"}) EXPECT_EQ(Parse({"--ads", mode}, error)->ads, mode);
+  EXPECT_NE(HelpText().find("none (default): a desktop or a browser has no ad network"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace carvex

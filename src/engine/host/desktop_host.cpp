@@ -30,6 +30,14 @@ const char* ScreenName(DesktopAdScreen s) {
 
 }  // namespace
 
+std::optional<DesktopAdMode> DesktopAdModeNamed(std::string_view name) {
+  if (name == "none") return DesktopAdMode::NoAdNetwork;
+  if (name == "success") return DesktopAdMode::Success;
+  if (name == "fail") return DesktopAdMode::Fail;
+  if (name == "manual") return DesktopAdMode::Manual;
+  return std::nullopt;
+}
+
 DesktopHost::DesktopHost(DesktopHostSettings settings) : settings_(std::move(settings)) {}
 
 std::optional<std::string> DesktopHost::CallStatic(std::string_view hostClass,
@@ -114,6 +122,10 @@ void DesktopHost::ShowAd(int kind, std::string_view placement) {
     Answer(kCallError, placement);
     return;
   }
+  if (settings_.mode == DesktopAdMode::NoAdNetwork) {
+    AnswerWithoutNetwork(kind, placement);
+    return;
+  }
   if (settings_.mode == DesktopAdMode::Fail) {
     Log::Info(Str("desktop host: ad '", placement, "' failed to load (fail mode)"));
     Answer(kCallLoadFailed, placement);
@@ -139,6 +151,26 @@ void DesktopHost::ShowAd(int kind, std::string_view placement) {
                                                           : settings_.rewardedSeconds);
       return;
     default:
+      return;
+  }
+}
+
+void DesktopHost::AnswerWithoutNetwork(int kind, std::string_view placement) {
+  switch (kind) {
+    case kInterstitial:
+    case kFullScreenVideo:
+    case kSplash:
+      // Nothing to watch: the ad is over as soon as it was asked for.
+      Log::Info(Str("desktop host: no ad network; interstitial '", placement, "' closed at once"));
+      Answer(kCallClose, placement);
+      return;
+    case kRewardVideo:
+      Log::Info(Str("desktop host: no ad network; video '", placement, "' rewarded at once"));
+      Answer(kCallSuccess, placement);
+      return;
+    default:
+      // A banner (or native ad) is simply not there; nothing waits for an answer.
+      Log::Info(Str("desktop host: no ad network; banner '", placement, "' not shown"));
       return;
   }
 }

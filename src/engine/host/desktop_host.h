@@ -1,17 +1,21 @@
 #pragma once
-// DesktopHost: a simulated host application for desktop and headless runs. It answers the calls
+// DesktopHost: the host application of desktop, headless and browser runs. It answers the calls
 // the game makes to the host's service class ("showAd", "vibrate", "customMethodByString") and to
-// the publisher's toolbox the way a real ad and vibration service would: ads are shown as overlay
-// states (drawn by the UI, not here), and ad results come back as host messages
-// "value#status#placement" to the receiving scene object, delivered at the start of a frame.
+// the publisher's toolbox; ad results come back as host messages "value#status#placement" to the
+// receiving scene object, delivered at the start of a frame.
 //
-// Timing runs on real time (Advance), so pausing the game or changing its speed does not hold an
-// ad up. Which outcome a rewarded video has is the mode: Success plays it through after a short
-// time, Fail answers "load failed", Manual waits for the player's Skip / Close.
+// A desktop or a browser has no ad network, so by default (NoAdNetwork) nothing is shown: a
+// banner is not drawn, an interstitial is answered at once as closed and a rewarded video at once
+// as watched (the player gets the reward; there is no one to pay). The other modes simulate a
+// phone's ad service for tests and for showing its flow: ads are shown as overlay states (drawn by
+// the UI, not here), timed on real time (Advance), so pausing the game or changing its speed does
+// not hold an ad up. Success plays a video through after a short time, Fail answers "load
+// failed", Manual waits for the player's Skip / Close.
 
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "engine/host/host_bridge.h"
 
@@ -19,16 +23,20 @@ namespace carvex {
 
 /// How the desktop host's ads end.
 enum class DesktopAdMode {
+  NoAdNetwork,  ///< nothing shown: interstitials closed and videos watched at once (the default)
   Success,  ///< videos play through on their own after `successSeconds`
   Fail,     ///< every ad request answers status 6 (load failed) and shows nothing
   Manual,   ///< ads stay until the player skips or closes them
 };
 
+/// The mode of an `--ads` name ("none", "success", "fail", "manual"); nothing for another name.
+std::optional<DesktopAdMode> DesktopAdModeNamed(std::string_view name);
+
 /// The full-window ad being shown, if any.
 enum class DesktopAdScreen { None, Interstitial, RewardedVideo };
 
 struct DesktopHostSettings {
-  DesktopAdMode mode = DesktopAdMode::Success;
+  DesktopAdMode mode = DesktopAdMode::NoAdNetwork;
   std::string receiverObject = "AdManager";   ///< scene object that gets the ad results
   std::string receiverMethod = "OnVideoAdReward";
   std::string uiType = "A";                   ///< answer to customMethodByString("getUIType")
@@ -97,6 +105,8 @@ class DesktopHost final : public HostBridge {
   std::optional<std::string> ServiceCall(std::string_view method, const HostArgs& args);
   std::optional<std::string> ToolboxCall(std::string_view method, const HostArgs& args);
   void ShowAd(int kind, std::string_view placement);
+  /// The answers of a host without an ad network.
+  void AnswerWithoutNetwork(int kind, std::string_view placement);
   void OpenScreen(DesktopAdScreen screen, std::string_view placement, float seconds);
   void Finish(int status);
   void Vibrate(int milliseconds, std::string_view strength);

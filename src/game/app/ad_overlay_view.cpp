@@ -104,8 +104,13 @@ void AdOverlayView::Build(World& world) {
 }
 
 void AdOverlayView::PollEvents(World& world) {
-  if (!root_) Build(world);
   const DesktopAdOverlay& o = host_.Overlay();
+  if (!root_) {
+    // Built only once the host shows an ad: a host without an ad network never puts a canvas,
+    // a strip or a tap-catching panel over the game.
+    if (!o.bannerVisible && o.screen == DesktopAdScreen::None) return;
+    Build(world);
+  }
   banner_->SetActive(o.bannerVisible && o.screen == DesktopAdScreen::None);
   const bool full = o.screen != DesktopAdScreen::None;
   screen_->SetActive(full);

@@ -21,10 +21,10 @@ class AdOverlayView : public WorldSystem {
 
   explicit AdOverlayView(DesktopHost& host);
 
-  /// Builds the overlay on first use, then shows what the host shows.
+  /// Builds the overlay when the host first shows an ad, then shows what the host shows.
   void PollEvents(World& world) override;
 
-  /// The overlay's objects (tests look at them).
+  /// The overlay's objects (tests look at them); none until the host has shown an ad.
   SceneObject* Banner() const { return banner_.Get(); }
   SceneObject* Screen() const { return screen_.Get(); }
   SceneObject* CloseButton() const { return close_.Get(); }

@@ -19,6 +19,16 @@ void BubbleTipPopup::DescribeFields(carvex::Fields<BubbleTipPopup>& f) {
   f.Field("tran", &BubbleTipPopup::tran);
 }
 
+bool BubbleTipPopup::TipIfVideoRefused(carvex::Object* sender, AdManager::CallBackStatus status) {
+  using Status = AdManager::CallBackStatus;
+  if (status != Status::CALL_FALIED && status != Status::CALL_LOADFALIED && status != Status::CALL_ERROR &&
+      status != Status::CALL_INVALID)
+    return false;
+  if (carvex::EventPool* events = Kestrel::GameEntry::Event())
+    events->Fire(sender, KS::BubbleTipEventArgs::Create(std::any(std::string(kVideoRefusedTip))));
+  return true;
+}
+
 void BubbleTipPopup::OnInit(const std::any& userData) {
   UGuiForm::OnInit(userData);
   if (carvex::UIRect* rect = tran.Get()) rect->SetAnchoredPosition(carvex::Vec2(0.0f));

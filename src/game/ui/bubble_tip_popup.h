@@ -8,6 +8,7 @@
 
 #include "engine/scene/ref.h"
 #include "engine/tween/tween.h"
+#include "game/services/ad_manager.h"
 #include "game/ui/ugui_form.h"
 
 namespace carvex {
@@ -26,6 +27,14 @@ class BubbleTipPopup : public Kestrel::UI::UGuiForm {
   static constexpr float kHold = 1.0f;
   static constexpr float kFade = 1.8f;
   static constexpr float kRise = 80.0f;
+
+  /// The tip shown when the host has no video to play.
+  static constexpr const char* kVideoRefusedTip = "暂无视频，请稍后再试";
+
+  /// When `status` says the host could not show a rewarded video (it failed, failed to load, or
+  /// refused the request), tells the player so with a tip from `sender` and returns true.
+  /// Skipping or closing a video is the player's own doing and says nothing.
+  static bool TipIfVideoRefused(carvex::Object* sender, AdManager::CallBackStatus status);
 
   /// Shows the event's text.
   void OnRefresh(carvex::Object* sender, const carvex::EventArgs& e);

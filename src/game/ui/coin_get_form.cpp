@@ -8,6 +8,7 @@
 #include "game/progress/game_events.h"
 #include "game/progress/player_service.h"
 #include "game/services/ad_manager.h"
+#include "game/ui/bubble_tip_popup.h"
 
 void CoinGetForm::OnClickADCoin() {
   carvex::Log::Info("广告金币获取打印");
@@ -21,6 +22,7 @@ void CoinGetForm::OnClickADCoin() {
   ad->ShowAd(AdManager::AdsType::AT_RewardVideo, "广告金币获取",
              [self](std::any value, AdManager::CallBackStatus status) {
                (void)value;
+               BubbleTipPopup::TipIfVideoRefused(self.Get(), status);
                if (status != AdManager::CallBackStatus::CALL_SUCCESS) return;
                CoinGetForm* form = self.Get();
                PlayerService& service = PlayerService::Instance();

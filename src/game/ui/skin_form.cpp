@@ -21,6 +21,7 @@
 #include "game/progress/game_events.h"
 #include "game/progress/player_service.h"
 #include "game/services/ad_manager.h"
+#include "game/ui/bubble_tip_popup.h"
 #include "game/ui/coin_form.h"
 #include "game/ui/game_form.h"
 #include "game/ui/ui_extension.h"
@@ -186,6 +187,7 @@ void SkinForm::ClickVideoUnlock() {
   carvex::Ref<SkinForm> self(this);
   ads->ShowAd(AdManager::AdsType::AT_RewardVideo, "SkinForm",
               [self](std::any, AdManager::CallBackStatus status) {
+                BubbleTipPopup::TipIfVideoRefused(self.Get(), status);
                 if (status != AdManager::CallBackStatus::CALL_SUCCESS) return;
                 SkinForm* form = self.Get();
                 if (!form) return;

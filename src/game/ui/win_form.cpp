@@ -13,6 +13,7 @@
 #include "game/progress/game_events.h"
 #include "game/progress/player_service.h"
 #include "game/services/ad_manager.h"
+#include "game/ui/bubble_tip_popup.h"
 
 void WinForm::DescribeFields(carvex::Fields<WinForm>& f) {
   f.Field("FinishCoinAddText", &WinForm::FinishCoinAddText);
@@ -58,6 +59,7 @@ void WinForm::ClickADFive() {
   ads->ShowAd(AdManager::AdsType::AT_RewardVideo, "WinForm",
               [self](std::any, AdManager::CallBackStatus status) {
                 WinForm* form = self.Get();
+                BubbleTipPopup::TipIfVideoRefused(form, status);
                 if (!form || status != AdManager::CallBackStatus::CALL_SUCCESS) return;
                 if (!form->Available()) return;  // the form was left meanwhile: nothing to pay into
                 form->StartPayment(true);

@@ -222,9 +222,7 @@ const char* OnBeforeUnload(int, const void*, void*) {
 }
 
 DesktopAdMode AdMode(const std::string& name) {
-  if (name == "fail") return DesktopAdMode::Fail;
-  if (name == "manual") return DesktopAdMode::Manual;
-  return DesktopAdMode::Success;
+  return DesktopAdModeNamed(name).value_or(DesktopAdMode::NoAdNetwork);
 }
 
 }  // namespace

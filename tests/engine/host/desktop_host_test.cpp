@@ -49,6 +49,25 @@ struct DesktopWorld {
 
 using Texts = std::vector<std::string>;
 
+TEST(DesktopHost, WithoutAnAdNetworkNothingShowsAndEveryAnswerComesWithTheNextFrame) {
+  EXPECT_EQ(DesktopHostSettings{}.mode, DesktopAdMode::NoAdNetwork);
+  DesktopWorld w(DesktopAdMode::NoAdNetwork);
+  w.ShowAd(kBannerBottom, "Banner");
+  w.ShowAd(kInterstitial, "全屏展示胜利");
+  w.ShowAd(kRewardVideo, "WinForm");
+  EXPECT_FALSE(w.host.Overlay().bannerVisible);
+  EXPECT_FALSE(w.host.ShowingFullScreen());
+  w.world.Step(kFrame);
+  // The banner is not there (no answer); the interstitial is over (closed); the video paid.
+  EXPECT_EQ(w.Got(), (Texts{"0#15#全屏展示胜利", "0#1#WinForm"}));
+  w.StepSeconds(3.0);
+  EXPECT_EQ(w.Got().size(), 2u);
+  EXPECT_FALSE(w.host.Overlay().bannerVisible);
+  EXPECT_EQ(DesktopAdModeNamed("none"), DesktopAdMode::NoAdNetwork);
+  EXPECT_EQ(DesktopAdModeNamed("manual"), DesktopAdMode::Manual);
+  EXPECT_EQ(DesktopAdModeNamed("sometimes"), std::nullopt);
+}
+
 TEST(DesktopHost, SuccessModeShowsTheVideoThenRewards) {
   DesktopWorld w(DesktopAdMode::Success);
   w.ShowAd(kRewardVideo, "SkinForm");

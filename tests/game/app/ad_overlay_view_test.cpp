@@ -53,7 +53,7 @@ struct OverlayWorld {
 TEST(AdOverlayView, RewardedVideoShowsItsCountdownAndSkipAnswers14) {
   OverlayWorld w(DesktopAdMode::Manual);
   w.Frame();
-  EXPECT_FALSE(w.view->Screen()->ActiveSelf());
+  EXPECT_EQ(w.view->Screen(), nullptr) << "nothing is built before the first ad";
   w.host.Call(HostServiceClass(), "showAd", {kRewarded, std::string_view("SkinForm"), 0, 0});
   w.Frame();
   ASSERT_TRUE(w.view->Screen()->ActiveSelf());
@@ -65,6 +65,16 @@ TEST(AdOverlayView, RewardedVideoShowsItsCountdownAndSkipAnswers14) {
   w.Frame();
   EXPECT_EQ(w.Answers(), (std::vector<std::string>{"0#14#SkinForm"}));
   EXPECT_FALSE(w.view->Screen()->ActiveSelf());
+}
+
+TEST(AdOverlayView, WithoutAnAdNetworkNothingIsEverPutOverTheGame) {
+  OverlayWorld w(DesktopAdMode::NoAdNetwork);
+  for (int kind : {kBanner, kRewarded, 3})
+    w.host.Call(HostServiceClass(), "showAd", {kind, std::string_view("placement"), 0, 0});
+  for (int i = 0; i < 3; ++i) w.Frame();
+  EXPECT_EQ(w.view->Banner(), nullptr);
+  EXPECT_EQ(w.view->Screen(), nullptr);
+  EXPECT_TRUE(w.world.GetSystem<UISystem>()->BuildDrawList(w.world).Empty());
 }
 
 TEST(AdOverlayView, BannerStripStaysUnderAFullWindowAd) {

@@ -179,29 +179,42 @@ TEST(AdManager, SendsNothingBeforeInitManagerOrWithoutAHost) {
   EXPECT_EQ(calls, 1) << "a result still reaches a callback kept without a host";
 }
 
-TEST(AdManager, TheDesktopHostPlaysARewardedVideoToItsReward) {
-  carvex::DesktopHost host;  // Success mode: shown at once, rewarded after 0.5 s
-  carvex::World world;
-  carvex::ComponentRegistry::Of(world);
-  world.AddSystem<carvex::HostMessageSystem>(host);
-  AdManager& ads = world.CreateObject("AdManager").AddComponent<AdManager>();
-  ads.InitManager();
+TEST(AdManager, TheDesktopHostRewardsAVideoAtOnceWithoutAnAdNetworkOrAfterPlayingItInSuccessMode) {
+  struct Case {
+    carvex::DesktopAdMode mode;
+    Texts results;  ///< what the ad_result lines hold, in order
+  };
+  const Case cases[] = {
+      {carvex::DesktopAdMode::NoAdNetwork, {R"("status":1,"placement":"SkinForm")"}},
+      // Shown at once, rewarded after 0.5 s.
+      {carvex::DesktopAdMode::Success,
+       {R"("kind":"ad_result","value":0,"status":8,"placement":"SkinForm")", R"("status":1,"placement":"SkinForm")"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    carvex::DesktopHost host;
+    host.Settings().mode = c.mode;
+    carvex::World world;
+    carvex::ComponentRegistry::Of(world);
+    world.AddSystem<carvex::HostMessageSystem>(host);
+    AdManager& ads = world.CreateObject("AdManager").AddComponent<AdManager>();
+    ads.InitManager();
 
-  Texts trace;
-  carvex::Trace::SetWriter([&](const std::string& line) { trace.push_back(line); });
-  std::vector<Status> statuses;
-  ads.ShowAd(AdManager::AdsType::AT_RewardVideo, "SkinForm",
-             [&](std::any, Status status) { statuses.push_back(status); });
-  for (int i = 0; i < 60; ++i) world.Step(kFrame);
-  carvex::Trace::SetWriter({});
+    Texts trace;
+    carvex::Trace::SetWriter([&](const std::string& line) { trace.push_back(line); });
+    std::vector<Status> statuses;
+    ads.ShowAd(AdManager::AdsType::AT_RewardVideo, "SkinForm",
+               [&](std::any, Status status) { statuses.push_back(status); });
+    for (int i = 0; i < 60; ++i) world.Step(kFrame);
+    carvex::Trace::SetWriter({});
 
-  EXPECT_EQ(statuses, std::vector<Status>{Status::CALL_SUCCESS});
-  EXPECT_FALSE(ads.HasCallBack("SkinForm"));
-  ASSERT_EQ(trace.size(), 3u);
-  EXPECT_NE(trace[0].find(R"("kind":"ad_request","adsType":4,"placement":"SkinForm")"), std::string::npos) << trace[0];
-  EXPECT_NE(trace[1].find(R"("kind":"ad_result","value":0,"status":8,"placement":"SkinForm")"),
-            std::string::npos) << trace[1];
-  EXPECT_NE(trace[2].find(R"("status":1,"placement":"SkinForm")"), std::string::npos) << trace[2];
+    EXPECT_EQ(statuses, std::vector<Status>{Status::CALL_SUCCESS});
+    EXPECT_FALSE(ads.HasCallBack("SkinForm"));
+    ASSERT_EQ(trace.size(), 1 + c.results.size());
+    EXPECT_NE(trace[0].find(R"("kind":"ad_request","adsType":4,"placement":"SkinForm")"), std::string::npos) << trace[0];
+    for (size_t i = 0; i < c.results.size(); ++i)
+      EXPECT_NE(trace[i + 1].find(c.results[i]), std::string::npos) << trace[i + 1];
+  }
 }
 
 }  // namespace
