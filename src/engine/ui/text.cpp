@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/scene/world.h"
 #include "engine/ui/estimate_text_measurer.h"
+#include "engine/ui/text_source.h"
+#include "engine/ui/ui_system.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/utf8.h"
 
@@ -76,6 +79,33 @@ void BreakTextLines(std::string_view text, std::string_view font, float size, bo
     else
       push(lineStart, text.size(), lineWidth);
   }
+}
+
+void Text::OnCreated() {
+  Graphic::OnCreated();
+  if (!key.empty()) Resolve();
+}
+
+void Text::SetKey(std::string newKey, std::vector<std::string> newArgs) {
+  key = std::move(newKey);
+  args = std::move(newArgs);
+  Resolve();
+}
+
+void Text::Track() {
+  if (tracked_) return;
+  if (UISystem* ui = UISystem::Of(GetWorld())) {
+    ui->TrackKeyedText(*this);
+    tracked_ = true;
+  }
+}
+
+void Text::Resolve() {
+  if (key.empty()) return;
+  Track();
+  UISystem* ui = UISystem::Of(GetWorld());
+  TextSource* source = ui ? ui->GetTextSource() : nullptr;
+  text = FormatText(source ? source->Lookup(key) : std::string_view(key), args);
 }
 
 const std::vector<TextLine>& Text::Lines(const TextMeasurer& measurer) const {

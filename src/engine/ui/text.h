@@ -1,7 +1,8 @@
 #pragma once
 // Text: a UTF-8 label drawn in its rect (Chinese included). Lines are broken here, with the
 // renderer's measurer when it has one, and each line goes into the draw list as a run; glyphs
-// are the renderer's business.
+// are the renderer's business. A text that shows a `key` takes its words from the world's
+// TextSource (the string tables) and looks them up again when the language changes.
 
 #include <cstdint>
 #include <string>
@@ -23,8 +24,12 @@ struct TextLine {
 
 class Text : public Graphic {
  public:
-  /// UTF-8 text; '\n' starts a new line.
+  /// UTF-8 text; '\n' starts a new line. Follows `key` when one is set.
   std::string text;
+  /// Key into the string tables. When set, `text` is the key's words in the current language,
+  /// with "{0}", "{1}", ... replaced by `args`.
+  std::string key;
+  std::vector<std::string> args;
   /// Font asset path.
   std::string font;
   /// Em size, canvas units.
@@ -40,7 +45,17 @@ class Text : public Graphic {
   float outlineWidth = 0.0f;
   Color outlineColor = Color(0.169f, 0.141f, 0.251f, 1.0f);
 
-  void SetText(std::string value) { text = std::move(value); }
+  /// Shows `value` as it is (no key: a language change leaves it alone).
+  void SetText(std::string value) {
+    key.clear();
+    args.clear();
+    text = std::move(value);
+  }
+  /// Shows the words of `newKey` (with `newArgs` in its placeholders) in the current language.
+  void SetKey(std::string newKey, std::vector<std::string> newArgs = {});
+  /// Looks the key up again (the UI system does this for every keyed text when the language
+  /// changes); a text without a key is left as it is.
+  void Resolve();
 
   /// The lines as they will be drawn (cached until the text, size or width changes).
   const std::vector<TextLine>& Lines(const TextMeasurer& measurer) const;
@@ -52,7 +67,13 @@ class Text : public Graphic {
 
   void AppendDraw(DrawList& out, const DrawContext& ctx) const override;
 
+ protected:
+  void OnCreated() override;
+
  private:
+  void Track();
+
+  bool tracked_ = false;  ///< listed with the UI system as a keyed text
   struct Cache {
     std::string text, font;
     float fontSize = -1.0f, width = -1.0f;

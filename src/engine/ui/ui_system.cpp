@@ -7,6 +7,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/estimate_text_measurer.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_renderer.h"
 
 namespace carvex {
@@ -66,6 +67,27 @@ const TextMeasurer& UISystem::Measurer() const {
   if (renderer_)
     if (const TextMeasurer* m = renderer_->Measurer()) return *m;
   return EstimateTextMeasurer::Instance();
+}
+
+void UISystem::TrackKeyedText(Text& text) {
+  // Dead entries go when the list would grow, so a game that makes and drops texts all day
+  // keeps the list at the size of what lives.
+  if (keyedTexts_.size() == keyedTexts_.capacity())
+    std::erase_if(keyedTexts_, [](const Ref<Text>& t) { return !t; });
+  keyedTexts_.emplace_back(&text);
+}
+
+void UISystem::ResolveKeyedTexts() {
+  std::erase_if(keyedTexts_, [](const Ref<Text>& t) { return !t; });
+  // Resolving never adds to the list (each text is listed already), so the walk is safe.
+  for (const Ref<Text>& t : keyedTexts_)
+    if (Text* text = t.Get()) text->Resolve();
+}
+
+size_t UISystem::KeyedTextCount() const {
+  size_t n = 0;
+  for (const Ref<Text>& t : keyedTexts_) n += t ? 1 : 0;
+  return n;
 }
 
 void UISystem::AddCanvas(Canvas& canvas) {

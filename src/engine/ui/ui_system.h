@@ -17,7 +17,9 @@ namespace carvex {
 class Canvas;
 class Graphic;
 class SceneObject;
+class Text;
 class TextMeasurer;
+class TextSource;
 class UIRenderer;
 
 class UISystem : public WorldSystem {
@@ -32,6 +34,17 @@ class UISystem : public WorldSystem {
   /// Measures text for wrapping (not owned). Unset: the renderer's, else the estimate.
   void SetTextMeasurer(const TextMeasurer* measurer) { measurer_ = measurer; }
   const TextMeasurer& Measurer() const;
+
+  /// Where texts that show a key find its words (not owned; nullptr: a key shows as itself).
+  void SetTextSource(TextSource* source) { textSource_ = source; }
+  TextSource* GetTextSource() const { return textSource_; }
+  /// Texts that show a key list themselves here when they first look it up.
+  void TrackKeyedText(Text& text);
+  /// Every living keyed text looks its key up again (after a language change), so open forms
+  /// show the new words in the same frame.
+  void ResolveKeyedTexts();
+  /// Keyed texts listed and still alive.
+  size_t KeyedTextCount() const;
 
   /// Pixels a pressed pointer must move before a drag begins (default 10).
   void SetDragThreshold(float pixels) { dragThreshold_ = pixels; }
@@ -75,6 +88,8 @@ class UISystem : public WorldSystem {
 
   UIRenderer* renderer_ = nullptr;
   const TextMeasurer* measurer_ = nullptr;
+  TextSource* textSource_ = nullptr;
+  std::vector<Ref<Text>> keyedTexts_;
   float dragThreshold_ = 10.0f;
   bool scanned_ = false;
   bool treeFresh_ = false;

@@ -90,6 +90,8 @@ void RegisterUITypes(ComponentTypes& types) {
   types.Register<Text>("Text", [](Fields<Text>& f) {
     f.Inherit<Graphic>();
     f.Field("text", &Text::text);
+    f.Field("key", &Text::key);
+    f.Field("args", &Text::args);
     f.Field("font", &Text::font);
     f.Field("fontSize", &Text::fontSize);
     f.Field("alignment", &Text::alignment);
