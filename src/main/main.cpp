@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
   appOptions.hostBridge = host;
   appOptions.webTransport = std::make_unique<CurlWebTransport>();
   appOptions.updateUrl = options->updateUrl;
+  appOptions.language = options->lang;
   appOptions.input = script ? &*script : nullptr;
   if (shell) appOptions.audioDevice = OpenWindowAudio();
   App app(std::move(appOptions));

@@ -41,6 +41,10 @@ std::string HelpText() {
          "                     \"Linux\"); without it the game uses only its own files\n"
          "  --reachability R   answer the network check with none, carrier (mobile data:\n"
          "                     updates ask first) or local (default on a desktop)\n"
+         "  --lang CODE        language of the texts: en or zh (any table in\n"
+         "                     Assets/Project/Texts/; to add a language, add its CODE.txt);\n"
+         "                     default: the one chosen in the settings, else the system's\n"
+         "                     (LC_ALL, LC_MESSAGES or LANG: zh* gives Chinese, else English)\n"
          "  --host KIND        the host application: desktop (simulated ads) or jvm\n"
          "  --ads MODE         none (default): a desktop or a browser has no ad network, so\n"
          "                     no banner is drawn, interstitials close at once and videos\n"
@@ -97,6 +101,16 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         return std::nullopt;
       }
       o.reachability = std::string(*v);
+    } else if (arg == "--lang") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      const bool code = !v->empty() && v->size() <= 16 &&
+                        v->find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-_") == std::string_view::npos;
+      if (!code) {
+        error = "--lang takes a language code such as en or zh, not '" + std::string(*v) + "'";
+        return std::nullopt;
+      }
+      o.lang = std::string(*v);
     } else if (arg == "--window" || arg == "--screenshot" || arg == "--gl") {
       auto v = value(arg);
       if (!v) return std::nullopt;

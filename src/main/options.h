@@ -25,6 +25,7 @@ struct Options {
   bool fullscreen = false;
   bool verbose = false;          ///< `--verbose`: information lines on the terminal too
   std::string reachability;      ///< `--reachability none|carrier|local`: forced network answer
+  std::string lang;              ///< `--lang CODE`: the texts' language (a table's name); empty: chosen
   std::string screenshot;        ///< `--screenshot FILE`: PNG of the last frame drawn
   int screenshotEvery = 0;       ///< `--screenshot-every K DIR`: a PNG of every K-th frame...
   std::string screenshotDir;     ///< ...into DIR, numbered frame_000000.png on

@@ -150,7 +150,7 @@ TEST_F(SkinShop, ExactlyEnoughCoinsBuyASkinAndOneCoinLessOpensTheCoinAdForm) {
   EXPECT_TRUE(Shown(Cell(shop, 2).UnLockCon));
   EXPECT_EQ(shop.ChosenItemData()->ID(), 2);
   run.Step();
-  EXPECT_EQ(g_tips, std::vector<std::string>{"成功购买~"});
+  EXPECT_EQ(g_tips, std::vector<std::string>{"tip.bought"});  // the key of "成功购买~"
   EXPECT_EQ(g_coinEvents, 1);
 }
 

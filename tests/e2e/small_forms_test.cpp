@@ -160,11 +160,12 @@ TEST(BubbleTipPopup, ANewTipRestartsTheBubbleWhichIsGone3Point3SecondsAfterTheFi
   EXPECT_EQ(alpha(), 0.0f);  // invisible until the first tip
 
   carvex::EventPool& events = *GameEntry::Event();
-  events.Fire(nullptr, KS::BubbleTipEventArgs::Create(std::any(std::string("成功购买~"))));
+  // A tip names its text by key; the bubble shows it in the current language.
+  events.Fire(nullptr, KS::BubbleTipEventArgs::Create(std::any(std::string("tip.bought"))));
   run.Step();
   EXPECT_EQ(text(), "成功购买~");
   run.Step(Frames(0.5));
-  events.Fire(nullptr, KS::BubbleTipEventArgs::Create(std::any(std::string("获得200金币~"))));
+  events.Fire(nullptr, KS::BubbleTipEventArgs::Create(std::any(std::string("tip.coins_200"))));
   run.Step();
   EXPECT_EQ(text(), "获得200金币~");
   EXPECT_EQ(alpha(), 1.0f);

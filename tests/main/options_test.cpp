@@ -18,7 +18,7 @@ TEST(Options, ReadsEveryFlag) {
                   "--assets", "/a", "--script", "s.txt", "--trace", "t.jsonl", "--host", "jvm",
                   "--ads", "manual", "--classpath", "/cp", "--autoplay", "--autoplay-skill", "0.35",
                   "--levels", "30", "--record", "r.txt", "--verbose", "--reachability", "carrier",
-                  "--screenshot-every", "4", "/tmp/shots"},
+                  "--lang", "zh", "--screenshot-every", "4", "/tmp/shots"},
                  error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
@@ -38,6 +38,7 @@ TEST(Options, ReadsEveryFlag) {
   EXPECT_EQ(o->record, "r.txt");
   EXPECT_TRUE(o->verbose);
   EXPECT_EQ(o->reachability, "carrier");
+  EXPECT_EQ(o->lang, "zh");
   EXPECT_EQ(o->screenshotEvery, 4);
   EXPECT_EQ(o->screenshotDir, "/tmp/shots");
 }
@@ -48,6 +49,7 @@ TEST(Options, RejectsBadArguments) {
       {"--host", "android"}, {"--ads", "maybe"}, {"--autoplay-skill", "1.5"},
       {"--autoplay-skill", "-0.1"}, {"--autoplay-skill", "half"}, {"--autoplay-skill", "nan"},
       {"--levels", "0"}, {"--record"}, {"--reachability", "wifi"},
+      {"--lang"}, {"--lang", ""}, {"--lang", "ZH CN"}, {"--lang", "../../etc/passwd"},
       {"--screenshot-every", "0", "d"}, {"--screenshot-every", "4"}, {"--screenshot-every", "4", ""}};
   for (const auto& args : bad) {
     std::string error;
@@ -60,11 +62,12 @@ TEST(Options, HelpListsTheFlags) {
   for (const char* flag : {"--headless", "--frames", "--seed", "--data-dir", "--assets",
                            "--script", "--trace", "--host", "--ads", "--classpath", "--autoplay",
                            "--autoplay-skill", "--levels", "--record", "--verbose",
-                           "--reachability", "--screenshot-every"})
+                           "--reachability", "--screenshot-every", "--lang"})
     EXPECT_NE(HelpText().find(flag), std::string::npos) << flag;
   // What a player or a tester needs beyond the flags: the script's times, the keys, the folder.
   for (const char* text : {"game\n                     seconds", "Space", "C toggles", "F11", "Esc",
-                           "~/.local/share/carvex", "carvex.log"})
+                           "~/.local/share/carvex", "carvex.log",
+                           "Assets/Project/Texts/", "zh* gives Chinese"})
     EXPECT_NE(HelpText().find(text), std::string::npos) << text;
 }
 

@@ -32,9 +32,13 @@ def used_characters():
                 if not name.endswith(suffixes) or name == "charset.txt":
                     continue
                 with open(os.path.join(folder, name), encoding="utf-8", errors="ignore") as f:
-                    for ch in f.read():
-                        if ord(ch) >= 0x80 and ch.isprintable():
-                            chars.add(ch)
+                    text = f.read()
+                # The string tables' comments are for translators, never drawn.
+                if os.path.basename(folder) == "Texts":
+                    text = "\n".join(l for l in text.splitlines() if not l.lstrip().startswith("#"))
+                for ch in text:
+                    if ord(ch) >= 0x80 and ch.isprintable():
+                        chars.add(ch)
     return "".join(sorted(chars))
 
 

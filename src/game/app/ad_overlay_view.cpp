@@ -29,9 +29,10 @@ SceneObject& Place(World& world, const char* name, SceneObject& parent, Vec2 anc
   return o;
 }
 
-Text& Label(SceneObject& o, const char* text, float size, Color color) {
+// `key`: the label's words in the string tables (empty: none yet).
+Text& Label(SceneObject& o, const char* key, float size, Color color) {
   auto& t = o.AddComponent<Text>();
-  t.text = text;
+  if (*key) t.SetKey(key);
   t.font = kFont;
   t.fontSize = size;
   t.color = color;
@@ -72,7 +73,7 @@ void AdOverlayView::Build(World& world) {
   Panel(banner, Color::FromBytes(34, 40, 58, 235), 0.0f);
   SceneObject& bannerText = world.CreateObject("Text", &banner);
   UIRect::Ensure(bannerText).StretchToParent();
-  Label(bannerText, "广告 · 横幅", 44.0f, Color::FromBytes(236, 240, 248));
+  Label(bannerText, "ad.banner", 44.0f, Color::FromBytes(236, 240, 248));
   banner_.Reset(&banner);
 
   // The full-window ad: an opaque panel that takes every tap, a title, the placement and the
@@ -82,7 +83,7 @@ void AdOverlayView::Build(World& world) {
   Panel(screen, Color::FromBytes(20, 22, 34, 245), 0.0f);
   screen_.Reset(&screen);
   SceneObject& title = Place(world, "Title", screen, {0.5f, 0.5f}, {0.0f, 220.0f}, {900.0f, 140.0f});
-  title_.Reset(&Label(title, "全屏广告", 96.0f, Color::White()));
+  title_.Reset(&Label(title, "ad.interstitial", 96.0f, Color::White()));
   SceneObject& count = Place(world, "Countdown", screen, {0.5f, 0.5f}, {0.0f, 20.0f}, {900.0f, 120.0f});
   countdown_.Reset(&Label(count, "", 64.0f, Color::FromBytes(255, 205, 80)));
 
@@ -91,7 +92,7 @@ void AdOverlayView::Build(World& world) {
   close.AddComponent<Button>().AddClickHandler([this] { host_.Close(); });
   SceneObject& closeText = world.CreateObject("Text", &close);
   UIRect::Ensure(closeText).StretchToParent();
-  Label(closeText, "关闭", 48.0f, Color::White());
+  Label(closeText, "ad.close", 48.0f, Color::White());
   close_.Reset(&close);
 
   SceneObject& skip = Place(world, "Skip", screen, {0.5f, 0.0f}, {0.0f, 240.0f}, {420.0f, 130.0f});
@@ -99,7 +100,7 @@ void AdOverlayView::Build(World& world) {
   skip.AddComponent<Button>().AddClickHandler([this] { host_.Skip(); });
   SceneObject& skipText = world.CreateObject("Text", &skip);
   UIRect::Ensure(skipText).StretchToParent();
-  Label(skipText, "跳过", 56.0f, Color::White());
+  Label(skipText, "ad.skip", 56.0f, Color::White());
   skip_.Reset(&skip);
 }
 
@@ -119,14 +120,17 @@ void AdOverlayView::PollEvents(World& world) {
     return;
   }
   const bool video = o.screen == DesktopAdScreen::RewardedVideo;
-  title_->text = video ? "激励视频" : "全屏广告";
+  if (const char* key = video ? "ad.rewarded" : "ad.interstitial"; title_->key != key) title_->SetKey(key);
   // A running video can be skipped; anything else (an interstitial, a watched video) closes.
   skip_->SetActive(video && !o.watched);
   close_->SetActive(!video || o.watched);
   int seconds = static_cast<int>(std::ceil(std::max(0.0f, o.remaining)));
   if (seconds != shownSeconds_) {  // the text changes once a second, not every frame
     shownSeconds_ = seconds;
-    countdown_->text = video && o.watched ? "奖励已到账" : std::to_string(seconds) + " 秒";
+    if (video && o.watched)
+      countdown_->SetKey("ad.rewarded_done");
+    else
+      countdown_->SetKey("ad.seconds", {std::to_string(seconds)});
   }
 }
 

@@ -20,6 +20,7 @@
 #include "engine/ui/ui_system.h"
 #include "framework/base/base_component.h"
 #include "framework/datatable/data_table_manager.h"
+#include "framework/localization/localization_manager.h"
 #include "framework/misc/download_service.h"
 #include "framework/misc/web_request_service.h"
 #include "framework/registry/component_registry.h"
@@ -130,6 +131,9 @@ bool App::Boot() {
   // The data table manager builds the game's tables from the game's row classes.
   if (auto* tables = ComponentRegistry::Of(world).Get<DataTableManager>())
     tables->SetRowRegistry(&Kestrel::DataRowClasses());
+  // The language is known before anything is shown: the first page already speaks it.
+  if (auto* texts = ComponentRegistry::Of(world).Get<LocalizationManager>())
+    texts->Configure(options_.language, options_.systemLanguages);
   if (!options_.updateUrl.empty()) InstallUpdater();
   if (options_.webTransport) {
     if (auto* web = ComponentRegistry::Of(world).Get<WebRequestService>())

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_device.h"
 #include "framework/misc/web_transport.h"
@@ -55,6 +56,11 @@ struct AppOptions {
   InputSource* input = nullptr;
   /// The scene loaded at boot.
   std::string launchScene = "Assets/Project/Scenes/Launch.scene";
+  /// The language of the texts (`--lang`); empty: the stored choice, else the system's.
+  std::string language;
+  /// The system's languages, most wanted first (the browser's navigator.languages); empty: the
+  /// desktop's LC_ALL / LC_MESSAGES / LANG.
+  std::vector<std::string> systemLanguages;
 };
 
 class App {

@@ -5,6 +5,7 @@
 #include "framework/datatable/data_table_types.h"
 #include "framework/entity/entity_types.h"
 #include "framework/event/event_pool.h"
+#include "framework/localization/localization_manager.h"
 #include "framework/misc/config_store.h"
 #include "framework/misc/data_node_tree.h"
 #include "framework/misc/debug_panel.h"
@@ -37,6 +38,7 @@ void RegisterFrameworkTypes(ComponentTypes& types) {
   types.Register<DownloadService>("DownloadService");
   RegisterEntityTypes(types);
   types.Register<EventPool>("EventPool");
+  types.Register<LocalizationManager>("LocalizationManager");
   types.Register<StateMachineManager>("StateMachineManager");
   types.Register<NetworkService>("NetworkService");
   types.Register<ObjectPoolService>("ObjectPoolService");

@@ -56,7 +56,7 @@ void BubbleTipPopup::OnRefresh(carvex::Object* sender, const carvex::EventArgs& 
 }
 
 void BubbleTipPopup::OnSequence(const std::string& content) {
-  if (carvex::Text* text = txtContent.Get()) text->SetText(content);
+  if (carvex::Text* text = txtContent.Get()) text->SetKey(content);
   carvex::UIRect* rect = tran.Get();
   carvex::CanvasGroup* g = group.Get();
   if (rect) rect->SetAnchoredPosition(carvex::Vec2(0.0f));

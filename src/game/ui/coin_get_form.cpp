@@ -29,7 +29,7 @@ void CoinGetForm::OnClickADCoin() {
                service.SetCoinNum(service.UserData().CoinNum() + kAdCoins);
                if (carvex::EventPool* events = Kestrel::GameEntry::Event()) {
                  events->Fire(form, KS::FreshCoinNumEventArgs::Create({}));
-                 events->Fire(form, KS::BubbleTipEventArgs::Create(std::any(std::string("获得200金币~"))));
+                 events->Fire(form, KS::BubbleTipEventArgs::Create(std::any(std::string("tip.coins_200"))));
                }
                if (form) form->Close();
              });

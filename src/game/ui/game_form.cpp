@@ -56,8 +56,9 @@ PlayerControl* Knife() {
   return mgr ? mgr->_PlayerControl.Get() : nullptr;
 }
 
-std::string LevelText() {
-  return "关卡:" + std::to_string(PlayerService::Instance().UserData().CurrentLevel());
+// The level badge: "hud.level" with the current level in its place.
+void ShowLevel(carvex::Text& text) {
+  text.SetKey("hud.level", {std::to_string(PlayerService::Instance().UserData().CurrentLevel())});
 }
 
 void SetActive(const carvex::Ref<carvex::SceneObject>& object, bool active) {
@@ -133,7 +134,7 @@ void GameForm::OnOpen(const std::any& userData) {
   CutAddNum = 0;
   SliderNumSet(0);
   if (carvex::Button* restart = BtnRestart.Get()) restart->SetClickHandler([this] { RestartClick(); });
-  if (carvex::Text* level = TxtLevel.Get()) level->SetText(LevelText());
+  if (carvex::Text* level = TxtLevel.Get()) ShowLevel(*level);
   InterTimeCutNum = 2.0f;
   if (PlayerControl* knife = Knife()) {
     if (PlayerSkinDate::SkinItemData* skin = PlayerSkinDate::Instance().GetSkinEquippedData())
@@ -270,7 +271,7 @@ void GameForm::OnMapLevelUpEvent(carvex::Object* sender, const carvex::EventArgs
   (void)sender;
   (void)e;
   carvex::Log::Info(carvex::Str("收到关卡升级事件：", PlayerService::Instance().UserData().CurrentLevel()));
-  if (carvex::Text* level = TxtLevel.Get()) level->SetText(LevelText());
+  if (carvex::Text* level = TxtLevel.Get()) ShowLevel(*level);
 }
 
 void GameForm::OnStartCarvexGameEventArgs(carvex::Object* sender, const carvex::EventArgs& e) {

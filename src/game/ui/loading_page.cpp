@@ -53,8 +53,8 @@ void LoadingPage::Bind(const carvex::Ref<carvex::Button>& button, std::function<
   });
 }
 
-void LoadingPage::ShowNotice(const std::string& message, bool retry) {
-  if (carvex::Text* text = noticeText.Get()) text->SetText(message);
+void LoadingPage::ShowNotice(const std::string& message, std::vector<std::string> args, bool retry) {
+  if (carvex::Text* text = noticeText.Get()) text->SetKey(message, std::move(args));
   if (carvex::Button* b = retryButton.Get()) b->GetObject().SetActive(retry);
   if (carvex::Button* b = downloadButton.Get()) b->GetObject().SetActive(!retry);
   if (carvex::Button* b = quitButton.Get()) b->GetObject().SetActive(!retry);
@@ -63,14 +63,14 @@ void LoadingPage::ShowNotice(const std::string& message, bool retry) {
 
 void LoadingPage::ShowFailure(const std::string& message, std::function<void()> onRetry) {
   Bind(retryButton, std::move(onRetry));
-  ShowNotice(message, true);
+  ShowNotice(message, {}, true);
 }
 
-void LoadingPage::ShowDownloadPrompt(const std::string& message, std::function<void()> onDownload,
-                                     std::function<void()> onQuit) {
+void LoadingPage::ShowDownloadPrompt(const std::string& message, std::vector<std::string> args,
+                                     std::function<void()> onDownload, std::function<void()> onQuit) {
   Bind(downloadButton, std::move(onDownload));
   Bind(quitButton, std::move(onQuit));
-  ShowNotice(message, false);
+  ShowNotice(message, std::move(args), false);
 }
 
 void LoadingPage::HideNotice() {

@@ -3,10 +3,12 @@
 // and a line of text under it. The resource update copies it straight from its template; the
 // scene change opens it as the form "Main/LoadingPage". When a start-up step fails, or before a
 // download on a carrier data network, the page also shows a notice: a message with "重试"
-// (retry), or with "下载" (download) and "退出" (quit).
+// (retry), or with "下载" (download) and "退出" (quit). Messages are string-table keys, so an open
+// notice follows a change of language.
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/scene/ref.h"
 #include "engine/serial/fields.h"
@@ -39,15 +41,17 @@ class LoadingPage : public UGuiForm {
   /// Sets the bar to `value` and the text to `description` as it is.
   void SetProgress(float value, const std::string& description);
 
-  /// Shows `message` with the "重试" button; a tap hides the notice and runs `onRetry`.
+  /// Shows the text of the key `message` with the "重试" button; a tap hides the notice and
+  /// runs `onRetry`.
   void ShowFailure(const std::string& message, std::function<void()> onRetry);
-  /// Shows `message` with "下载" and "退出"; a tap hides the notice and runs the matching action.
-  void ShowDownloadPrompt(const std::string& message, std::function<void()> onDownload,
-                          std::function<void()> onQuit);
+  /// Shows the text of the key `message` (with `args` in its placeholders) with "下载" and
+  /// "退出"; a tap hides the notice and runs the matching action.
+  void ShowDownloadPrompt(const std::string& message, std::vector<std::string> args,
+                          std::function<void()> onDownload, std::function<void()> onQuit);
   /// Hides the notice.
   void HideNotice();
   bool NoticeShown() const;
-  /// The notice's message (empty while hidden).
+  /// The notice's message as shown (empty while hidden).
   std::string NoticeMessage() const;
 
   /// The percentage text of `value` with two decimals: 0.5 gives "50.00%".
@@ -61,7 +65,7 @@ class LoadingPage : public UGuiForm {
   void OnOpen(const std::any& userData) override;
 
  private:
-  void ShowNotice(const std::string& message, bool retry);
+  void ShowNotice(const std::string& message, std::vector<std::string> args, bool retry);
   void Bind(const carvex::Ref<carvex::Button>& button, std::function<void()> action);
 };
 

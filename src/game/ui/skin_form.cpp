@@ -207,7 +207,7 @@ void SkinForm::ClickCoinUnlock() {
     SetSkinItemChose(*chosen);
     if (carvex::EventPool* events = Kestrel::GameEntry::Event()) {
       events->Fire(this, KS::FreshCoinNumEventArgs::Create({}));
-      events->Fire(this, KS::BubbleTipEventArgs::Create(std::string("成功购买~")));
+      events->Fire(this, KS::BubbleTipEventArgs::Create(std::string("tip.bought")));
     }
     return;
   }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/audio_device.h"
@@ -124,6 +125,25 @@ EM_JS(void, PersistData, (), {
   };
   if (s.running) s.again = true; else run();
 });
+
+// The browser's languages (navigator.languages), most wanted first, one a line, into `out`.
+EM_JS(void, BrowserLanguages, (char* out, int size), {
+  const nav = typeof navigator !== 'undefined' ? navigator : {};
+  const list = nav.languages && nav.languages.length ? Array.from(nav.languages) : [nav.language || ''];
+  stringToUTF8(list.slice(0, 16).join('\n'), out, size);
+});
+
+std::vector<std::string> SystemLanguages() {
+  char text[512] = {};
+  BrowserLanguages(text, sizeof text);
+  std::vector<std::string> out;
+  for (std::string_view rest(text); !rest.empty();) {
+    const size_t end = std::min(rest.find('\n'), rest.size());
+    if (end > 0) out.emplace_back(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  return out;
+}
 
 EM_JS(void, MarkPage, (int started), {
   if (started) Module.carvexStarted = true; else Module.carvexFinished = true;
@@ -287,6 +307,8 @@ int main(int argc, char** argv) {
   appOptions.webTransport = std::make_unique<FetchWebTransport>();
   // Resource updates (`--update-url`) download through the browser's fetch too, polled each frame.
   appOptions.updateUrl = options->updateUrl;
+  appOptions.language = options->lang;
+  appOptions.systemLanguages = SystemLanguages();
   appOptions.updateTransport = [] { return std::make_unique<FetchWebTransport>(); };
   appOptions.input = game->script ? &*game->script : nullptr;
   appOptions.audioDevice = OpenWindowAudio();

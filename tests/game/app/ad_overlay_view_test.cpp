@@ -59,7 +59,9 @@ TEST(AdOverlayView, RewardedVideoShowsItsCountdownAndSkipAnswers14) {
   ASSERT_TRUE(w.view->Screen()->ActiveSelf());
   EXPECT_TRUE(w.view->SkipButton()->ActiveSelf());
   EXPECT_FALSE(w.view->CloseButton()->ActiveSelf());
-  EXPECT_EQ(w.view->Countdown()->text, "5 秒");
+  // No string tables in this world: the label names its key and the seconds ("5 秒" in Chinese).
+  EXPECT_EQ(w.view->Countdown()->key, "ad.seconds");
+  EXPECT_EQ(w.view->Countdown()->args, std::vector<std::string>{"5"});
   EXPECT_EQ(w.Answers(), (std::vector<std::string>{"0#8#SkinForm"}));
   w.TapOn(*w.view->SkipButton());
   w.Frame();

@@ -81,10 +81,8 @@ LoadingPage* ProcedureUpdateResources::EnsurePage() {
 void ProcedureUpdateResources::AskToDownload() {
   LoadingPage* page = EnsurePage();
   if (!page) return;
-  std::string message = StartupTexts::CarrierDownload;
-  message.replace(message.find("{0}"), 3, GetByteLengthString(m_UpdateTotalZipLength));
   page->ShowDownloadPrompt(
-      message, [this] { StartUpdateResources(); },
+      StartupTexts::CarrierDownload, {GetByteLengthString(m_UpdateTotalZipLength)}, [this] { StartUpdateResources(); },
       [] {
         if (carvex::BaseComponent* base = GameEntry::Base()) base->Shutdown(carvex::ShutdownType::Quit);
       });

@@ -21,7 +21,7 @@ class StartupPage {
   UI::Common::LoadingPage* Get();
   /// The page if it was made and still exists.
   UI::Common::LoadingPage* Existing() const { return page_.Get(); }
-  /// Shows a failure with the retry button on the page.
+  /// Shows a failure (a string-table key) with the retry button on the page.
   void ShowFailure(const std::string& message, std::function<void()> onRetry);
   /// Destroys the page.
   void Close();
@@ -41,17 +41,17 @@ bool IsUserData(const std::any& userData, const T* self) {
   return held && *held == self;
 }
 
-/// The failure texts the player reads on the loading page.
+/// The string-table keys of the failure texts the player reads on the loading page.
 struct StartupTexts {
-  static constexpr const char* VersionRequestFailed = "无法连接到服务器，请检查网络后重试。";
-  static constexpr const char* VersionReplyUnreadable = "版本信息读取失败，请稍后重试。";
-  static constexpr const char* PlatformNotSupported = "当前平台不支持在线更新。";
-  static constexpr const char* VersionListFailed = "资源列表更新失败，请重试。";
-  static constexpr const char* ResourcesFailed = "资源下载失败，请检查网络后重试。";
-  static constexpr const char* DataTableFailed = "游戏数据加载失败，请重试。";
-  static constexpr const char* SceneFailed = "场景加载失败，请重试。";
+  static constexpr const char* VersionRequestFailed = "startup.version_request_failed";
+  static constexpr const char* VersionReplyUnreadable = "startup.version_reply_unreadable";
+  static constexpr const char* PlatformNotSupported = "startup.platform_not_supported";
+  static constexpr const char* VersionListFailed = "startup.version_list_failed";
+  static constexpr const char* ResourcesFailed = "startup.resources_failed";
+  static constexpr const char* DataTableFailed = "startup.data_table_failed";
+  static constexpr const char* SceneFailed = "startup.scene_failed";
   /// "{0}" receives the byte text of the download.
-  static constexpr const char* CarrierDownload = "正在使用移动数据网络，需要下载 {0}，是否继续？";
+  static constexpr const char* CarrierDownload = "startup.carrier_download";
 };
 
 }  // namespace Kestrel::Procedure
