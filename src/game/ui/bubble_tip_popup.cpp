@@ -56,14 +56,16 @@ void BubbleTipPopup::OnRefresh(carvex::Object* sender, const carvex::EventArgs& 
 }
 
 void BubbleTipPopup::OnSequence(const std::string& content) {
-  if (carvex::Text* text = txtContent.Get()) text->SetKey(content);
+  carvex::Text* text = txtContent.Get();
+  if (text) text->SetKey(content);  // a tip names its text by key
   carvex::UIRect* rect = tran.Get();
   carvex::CanvasGroup* g = group.Get();
   if (rect) rect->SetAnchoredPosition(carvex::Vec2(0.0f));
   if (g) g->alpha = 1.0f;
   if (_sequence.IsActive()) _sequence.Kill();
   _sequence = {};
-  if (carvex::Trace::Enabled()) carvex::Trace::Emit("tip", {{"text", content}});
+  if (carvex::Trace::Enabled())
+    carvex::Trace::Emit("tip", {{"key", content}, {"text", text ? text->text : content}});
   if (!rect || !g) return;
   carvex::TweenSystem& tweens = carvex::TweenSystem::Of(GetWorld());
   _sequence = tweens.Sequence(&GetObject());

@@ -28,15 +28,15 @@ class BubbleTipPopup : public Kestrel::UI::UGuiForm {
   static constexpr float kFade = 1.8f;
   static constexpr float kRise = 80.0f;
 
-  /// The tip shown when the host has no video to play.
-  static constexpr const char* kVideoRefusedTip = "暂无视频，请稍后再试";
+  /// The tip shown when the host has no video to play (its key in the string tables).
+  static constexpr const char* kVideoRefusedTip = "tip.video_refused";
 
   /// When `status` says the host could not show a rewarded video (it failed, failed to load, or
   /// refused the request), tells the player so with a tip from `sender` and returns true.
   /// Skipping or closing a video is the player's own doing and says nothing.
   static bool TipIfVideoRefused(carvex::Object* sender, AdManager::CallBackStatus status);
 
-  /// Shows the event's text.
+  /// Shows the text of the key the event carries, in the current language.
   void OnRefresh(carvex::Object* sender, const carvex::EventArgs& e);
   /// Runs the bubble animation with `content`.
   void OnSequence(const std::string& content);
