@@ -203,9 +203,47 @@ TEST(Hud, ACounterOfThreeDrainsOneStepBehindEveryTwoSeconds) {
     EXPECT_NEAR(drains[i]["bar"].get<float>(), bars[i], 1e-6f);
   }
   EXPECT_FLOAT_EQ(slice[0]["bar"].get<float>(), 0.1f);
-  // A drained counter leaves the bars one step behind, at 1, until the next slice.
+  // A drained counter leaves the bars one step behind, at 1, until the next slice; the badge
+  // says what the counter holds.
   EXPECT_EQ(hud.CutAddNum, 0);
+  EXPECT_NEAR(Bar(hud, 0), 0.03f, 1e-6f);
+  EXPECT_EQ(BadgeText(hud, 0), "0");
+}
+
+TEST(Hud, AfterAQuietSpellTheFirstCutDrainsAWholeIntervalLaterAndACounterAboveZeroKeepsItsClock) {
+  ContentRun run({.tableTemplate = {}, .level = 1});
+  ASSERT_TRUE(run.Ready());
+  GameForm& hud = Hud();
+  const int frames2s = static_cast<int>(std::lround(2.0 / ContentRun::kFrame));
+  // Five quiet seconds at 0: the drain clock has long passed the interval.
+  run.Step(static_cast<int>(5.0 / ContentRun::kFrame));
+  ASSERT_EQ(hud.CutAddNum, 0);
+  FireSlice(1);
+  run.Step();
+  EXPECT_EQ(hud.CutAddNum, 1) << "counted, not drained in the same frame";
   EXPECT_EQ(BadgeText(hud, 0), "1");
+  // The clock starts with the slice's frame (which counts its own delta, as any frame does).
+  run.Step(frames2s - 2);
+  EXPECT_EQ(hud.CutAddNum, 1);
+  EXPECT_TRUE(Counter(run, "drain").empty());
+  run.Step();
+  ASSERT_EQ(Counter(run, "drain").size(), 1u);
+  EXPECT_EQ(hud.CutAddNum, 0);
+  EXPECT_NEAR(Bar(hud, 0), 0.03f, 1e-6f);  // one step behind
+  EXPECT_EQ(BadgeText(hud, 0), "0");
+
+  // A rise from 0 again starts the clock again; a slice onto a counter above 0 does not.
+  FireSlice(2);
+  run.Step();
+  const double started = Counter(run, "slice").back()["time"].get<double>() - ContentRun::kFrame;
+  run.Step(frames2s / 2);
+  FireSlice(1);
+  run.Step(frames2s);
+  const auto drains = Counter(run, "drain");
+  ASSERT_EQ(drains.size(), 2u);
+  EXPECT_NEAR(drains[1]["time"].get<double>() - started, 2.0, 1e-6);
+  EXPECT_EQ(drains[1]["counter"], 2);
+  EXPECT_EQ(BadgeText(hud, 0), std::to_string(hud.CutAddNum));
 }
 
 TEST(Hud, TheFinishCountOffStepsEvery30MsAndEndsAtMinusOne) {

@@ -50,7 +50,7 @@ struct Reward {
 };
 
 TEST_F(WinRewards, PayFiveCoinsPerFinishCoinOrFiveTimesThatAfterAVideo) {
-  const Reward cases[] = {{7, false, 35}, {7, true, 175}, {0, false, 0}, {0, true, 0}};
+  const Reward cases[] = {{7, false, 35}, {7, true, 175}, {0, false, 0}};
   g_coinEvents = 0;
   GameEntry::Event()->Subscribe(KS::FreshCoinNumEventArgs::EventId, carvex::EventHandler(&CountCoinEvent));
   for (const Reward& c : cases) {
@@ -80,6 +80,29 @@ TEST_F(WinRewards, PayFiveCoinsPerFinishCoinOrFiveTimesThatAfterAVideo) {
     EXPECT_EQ(AdRequests("全屏展示胜利"), adsBefore + 1);
     EXPECT_EQ(g_coinEvents, eventsBefore + 1);
     EXPECT_EQ(GameMgr::Instance()->_GameState, GameState::Start);
+  }
+}
+
+TEST_F(WinRewards, AWinWithoutCoinsOffersNoFiveFoldAndLeadsOnWithOneButton) {
+  struct Case {
+    int finishCoins;
+    bool five;
+    const char* plain;
+  };
+  // The form is reused: a win with coins after one without offers the video again.
+  const Case cases[] = {{0, false, "继续"}, {3, true, "直接领取"}, {0, false, "继续"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.finishCoins);
+    WinForm& form = OpenWin(c.finishCoins);
+    Seconds(2.0);
+    EXPECT_EQ(form.GetObject().Find("Panel/Next/BtnFive")->ActiveInHierarchy(), c.five);
+    EXPECT_EQ(form.GetObject().Find("Panel/Next/FiveHint")->ActiveInHierarchy(), c.five);
+    EXPECT_EQ(form.TxtPlain->text, c.plain);
+    const size_t videos = AdRequests("WinForm");
+    TapOn(form, "Panel/Next/BtnPlain");
+    Seconds(0.1);
+    EXPECT_FALSE(form.Available());
+    EXPECT_EQ(AdRequests("WinForm"), videos);
   }
 }
 
@@ -187,6 +210,31 @@ TEST_F(FormRun, TheLoseFormRestartsTheSameLevelWithOneInterstitial) {
   EXPECT_EQ(PlayerService::Instance().UserData().CurrentLevel(), 1);
   EXPECT_EQ(AdRequests("全屏展示失败"), 1u);
   EXPECT_EQ(AdRequests("全屏展示胜利"), 0u);
+}
+
+TEST_F(FormRun, FinishCoinsOfALostAttemptAreNotPaidAtTheNextWin) {
+  PlayerService& player = PlayerService::Instance();
+  // Three coins flown on the finish stretch, then the knife falls onto the death ground.
+  player.SetIsFinishKnifeTargetAddNum(true);
+  for (int i = 0; i < 3; ++i)
+    GameEntry::Event()->Fire(nullptr, KS::SliceComboNumEventArgs::Create(1, carvex::Vec3(0.0f, -3.0f, 3.0f)));
+  run.Step();
+  ASSERT_EQ(player.FinshTableGetCoinNum(), 3);
+  GameMgr::Instance()->SetGameState(GameState::Lose);
+  LoseForm& lose = Open<LoseForm>("Game/LoseForm", "Middle");
+  Seconds(0.5);
+  TapOn(lose, "Panel/BtnRestart");
+  EXPECT_FALSE(lose.Available());
+  EXPECT_EQ(player.FinshTableGetCoinNum(), 0);
+  EXPECT_FALSE(player.IsFinishKnifeTargetAddNum());
+  // The next attempt collects one coin and wins: 5 coins, not 20.
+  const int coins = player.UserData().CoinNum();
+  WinForm& win = OpenWin(player.FinshTableGetCoinNum() + 1);
+  EXPECT_EQ(win.FinallyCoinGet, 5);
+  Seconds(2.0);
+  TapOn(win, "Panel/Next/BtnPlain");
+  Seconds(0.1);
+  EXPECT_EQ(player.UserData().CoinNum(), coins + 5);
 }
 
 TEST_F(FormRun, TwoPraisesPlayAtOnceAndEachClosesOnItsOwn) {

@@ -192,6 +192,9 @@ MapMgr& MapMgr::Held() {
 }
 
 void MapMgr::RestartCurrentLevel() {
+  // Finish coins belong to the attempt that collected them: a level lost on its finish stretch
+  // and played again pays only what the new attempt collects.
+  PlayerService::Instance().SetFinshTableGetCoinNum(0);
   Held().ProductMap(false);
   Reset();
 }

@@ -57,7 +57,8 @@ class MapMgr : public carvex::Component {
   void ProductMap(bool isNext);
   /// Raises the saved level by one and fires the level-up event.
   void AddLevel();
-  /// Lays out the same level again, then resets the knife and the camera.
+  /// Drops the finish coins of the attempt, lays out the same level again, then resets the knife
+  /// and the camera.
   void RestartCurrentLevel();
   /// Lays out the next level, then resets the knife and the camera.
   void StartNextLevel();

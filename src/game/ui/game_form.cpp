@@ -180,8 +180,10 @@ void GameForm::OnUpdate(float elapseSeconds, float realElapseSeconds) {
     const int old = CutAddNum;
     CutAddNum = old - 1;
     ActionTimeCutNum = 0.0f;
-    // The bars show the counter as it was before this step: one step behind it.
+    // The bars show the counter as it was before this step: one step behind it. The badge says
+    // what the counter holds.
     SliderNumSet(old);
+    ShowBadges(CutAddNum);
     TraceCounter("drain");
   }
 }
@@ -261,7 +263,11 @@ void GameForm::OnSliceComboNumEventArgs(carvex::Object* sender, const carvex::Ev
     ShowCoinFly(slice.ComboPos);
     return;
   }
+  const bool wasEmpty = CutAddNum <= 0;
   CutAddNum = std::min(EachSlideMaxNum, CutAddNum + slice.ComboNum);
+  // The drain clock starts when there is something to drain: a clock left running through a
+  // quiet spell would take the first cut away in the frame that counted it.
+  if (wasEmpty && CutAddNum >= 1) ActionTimeCutNum = 0.0f;
   SliderNumSet(CutAddNum);
   TraceCounter("slice");
   ShowComboTxtFly(slice.ComboNum, slice.ComboPos);
@@ -289,8 +295,27 @@ void GameForm::OnStartCarvexGameEventArgs(carvex::Object* sender, const carvex::
 void GameForm::SliderNumSet(int num) {
   const float fill = static_cast<float>(num * 100 / EachSlideMaxNum) * 0.01f;
   const int bars = static_cast<int>(SliderSums.size());
-  for (int i = 0; i < bars; ++i) {
+  for (int i = 0; i < bars; ++i)
     if (carvex::Slider* bar = SliderSums[static_cast<size_t>(i)].Get()) bar->SetValue(fill - static_cast<float>(i));
+  ShowBadges(num);
+  SetActive(SiderMaxEffectObj, num > kMaxEffectAbove);
+  int level = 0;
+  if (num <= 10) {
+    InterTimeCutNum = 2.0f;
+    level = 0;
+  } else if (num <= 20) {
+    InterTimeCutNum = 1.0f;
+    level = 1;
+  } else {
+    InterTimeCutNum = 0.5f;
+    level = 2;
+  }
+  if (PlayerControl* knife = Knife()) knife->SetEffectBlade(level);
+}
+
+void GameForm::ShowBadges(int num) {
+  const int bars = static_cast<int>(SliderSums.size());
+  for (int i = 0; i < bars; ++i) {
     const carvex::Ref<carvex::SceneObject> noBadge;
     const auto& badge = static_cast<size_t>(i) < SliderSumObjs.size() ? SliderSumObjs[static_cast<size_t>(i)] : noBadge;
     if (num == 0 && !SliderSumObjs.empty()) SetActive(SliderSumObjs[0], true);
@@ -307,19 +332,6 @@ void GameForm::SliderNumSet(int num) {
         if (carvex::Text* text = SliderSumTexts.back().Get()) text->SetText(std::to_string(num));
     }
   }
-  SetActive(SiderMaxEffectObj, num > kMaxEffectAbove);
-  int level = 0;
-  if (num <= 10) {
-    InterTimeCutNum = 2.0f;
-    level = 0;
-  } else if (num <= 20) {
-    InterTimeCutNum = 1.0f;
-    level = 1;
-  } else {
-    InterTimeCutNum = 0.5f;
-    level = 2;
-  }
-  if (PlayerControl* knife = Knife()) knife->SetEffectBlade(level);
 }
 
 void GameForm::ResetSlider() {

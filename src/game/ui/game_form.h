@@ -99,6 +99,8 @@ class GameForm : public Kestrel::UI::UGuiForm {
   /// Shows `num` cuts on the bars, badges and max effect and picks the drain interval and the
   /// blade effect level for it.
   void SliderNumSet(int num);
+  /// Shows `num` on the count badges (the one for its bar shown, the others hidden).
+  void ShowBadges(int num);
   /// Sets the counter to 0 and shows it.
   void ResetSlider();
   int GetCutAddNum() const { return CutAddNum; }

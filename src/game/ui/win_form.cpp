@@ -19,6 +19,9 @@ void WinForm::DescribeFields(carvex::Fields<WinForm>& f) {
   f.Field("FinishCoinAddText", &WinForm::FinishCoinAddText);
   f.Field("ObjBtnNext", &WinForm::ObjBtnNext);
   f.Field("FinallyCoinGet", &WinForm::FinallyCoinGet);
+  f.Field("ObjBtnFive", &WinForm::ObjBtnFive);
+  f.Field("ObjFiveHint", &WinForm::ObjFiveHint);
+  f.Field("TxtPlain", &WinForm::TxtPlain);
 }
 
 void WinForm::RegisterActions() {
@@ -28,11 +31,17 @@ void WinForm::RegisterActions() {
   carvex::UIActions::Register<WinForm>("WinForm", "ClickClose", &WinForm::ClickClose);
 }
 
+void WinForm::OnInit(const std::any& userData) {
+  UGuiForm::OnInit(userData);
+  if (const carvex::Text* label = TxtPlain.Get()) plainLabel_ = label->text;
+}
+
 void WinForm::OnOpen(const std::any& userData) {
   UGuiForm::OnOpen(userData);
   paying_ = false;
   FinallyCoinGet = PlayerService::Instance().FinshTableGetCoinNum() * kCoinsPerFinishCoin;
   if (carvex::Text* text = FinishCoinAddText.Get()) text->SetText(std::to_string(FinallyCoinGet));
+  ShowRewardButtons();
   carvex::SceneObject* next = ObjBtnNext.Get();
   if (!next) {
     carvex::Log::Warning("WinForm: ObjBtnNext is not set; there is no way on from this form");
@@ -45,6 +54,14 @@ void WinForm::OnOpen(const std::any& userData) {
   carvex::TimerSystem::Of(GetWorld()).After(kNextButtonDelay, [buttons] {
     if (carvex::SceneObject* b = buttons.Get()) b->SetActive(true);
   });
+}
+
+void WinForm::ShowRewardButtons() {
+  // Five times nothing is no offer: a win without finish coins leads on with one plain button.
+  const bool something = FinallyCoinGet > 0;
+  if (carvex::SceneObject* five = ObjBtnFive.Get()) five->SetActive(something);
+  if (carvex::SceneObject* hint = ObjFiveHint.Get()) hint->SetActive(something);
+  if (carvex::Text* label = TxtPlain.Get()) label->SetText(something ? plainLabel_ : kNothingToTakeLabel);
 }
 
 void WinForm::ClickAddCoin() { StartPayment(false); }

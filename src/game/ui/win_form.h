@@ -6,6 +6,7 @@
 
 #include <any>
 #include <cstdint>
+#include <string>
 
 #include "engine/scene/ref.h"
 #include "engine/scene/routine.h"
@@ -34,6 +35,12 @@ class WinForm : public Kestrel::UI::UGuiForm {
   carvex::Ref<carvex::SceneObject> ObjBtnNext;
   /// Coins won on the finish table in this level; set when the form opens.
   int32_t FinallyCoinGet = 0;
+  /// The five-fold video button and its hint: hidden when there is nothing to multiply.
+  carvex::Ref<carvex::SceneObject> ObjBtnFive;
+  carvex::Ref<carvex::SceneObject> ObjFiveHint;
+  /// The plain reward's label: "继续" when the level paid nothing, the template's text otherwise.
+  carvex::Ref<carvex::Text> TxtPlain;
+  static constexpr const char* kNothingToTakeLabel = "继续";
 
   /// Takes the plain reward.
   void ClickAddCoin();
@@ -57,10 +64,16 @@ class WinForm : public Kestrel::UI::UGuiForm {
   static void RegisterActions();
 
  protected:
+  void OnInit(const std::any& userData) override;
   void OnOpen(const std::any& userData) override;
 
  private:
   void StartPayment(bool isFive);
+  /// Offers the five-fold video only for a reward above 0.
+  void ShowRewardButtons();
+
+  /// The plain button's label as the template gives it.
+  std::string plainLabel_;
 
   bool paying_ = false;
 };
