@@ -145,6 +145,13 @@ bool BootRun::RunUntil(const std::string& name, int maxFrames) {
   return Current() == name;
 }
 
+std::vector<carvex::Json> BootRun::TraceOf(const std::string& kind) const {
+  std::vector<carvex::Json> lines;
+  for (const carvex::Json& line : trace_)
+    if (line.value("kind", "") == kind) lines.push_back(line);
+  return lines;
+}
+
 std::vector<std::string> BootRun::Procedures() const {
   std::vector<std::string> names;
   for (const carvex::Json& line : trace_)

@@ -116,6 +116,8 @@ class BootRun {
   bool RunUntil(const std::string& name, int maxFrames = 600);
   /// The procedures entered, short names ("Launch", "Splash", ...), in order.
   std::vector<std::string> Procedures() const;
+  /// The trace lines of one kind ("jump", "form", ...), in order.
+  std::vector<carvex::Json> TraceOf(const std::string& kind) const;
   /// Short name of the current procedure ("" before the first).
   std::string Current() const;
   const std::filesystem::path& DataDir() const { return dataDir_; }

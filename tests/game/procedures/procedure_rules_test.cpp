@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "boot_run.h"
+#include "engine/scene/ref.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
@@ -57,14 +59,17 @@ TEST(ByteText, BelowAKilobyteWholeBytesThenTwoDecimalsOfTheLargestUnit) {
 
 TEST(UpdateProgress, ARestartResetsItsEntryAFailureWithRetriesLeftDropsItAndSuccessCounts) {
   auto updater = std::make_shared<FakeUpdater::Shared>();
-  updater->resources = {{"a.bytes", 1536}, {"b.bytes", 1536}};
+  updater->resources = {{"a.bytes", 1536}, {"b.bytes", 1536}, {"c.bytes", 1536}};
   updater->report = [](carvex::ResourceUpdateReporter& r) {
     r.Started("a.bytes", "u/a", 0, 1536, 0);
     r.Started("b.bytes", "u/b", 0, 1536, 0);
+    r.Started("c.bytes", "u/c", 0, 1536, 0);
     r.Progressed("a.bytes", "u/a", 1000);
     r.Started("a.bytes", "u/a", 0, 1536, 1);  // a retry: its count starts again, one entry
     r.Progressed("b.bytes", "u/b", 700);
     r.Failed("b.bytes", "u/b", 1, 3, "cut off");  // retries left: dropped until it starts again
+    r.Progressed("c.bytes", "u/c", 512);
+    r.Failed("c.bytes", "u/c", 3, 3, "gone");     // retries used up: its bytes stay counted
     r.Progressed("zzz", "u/z", 99);               // not listed: ignored
     r.Succeeded("a.bytes", "u/a", 3000, 1536);
   };
@@ -75,20 +80,25 @@ TEST(UpdateProgress, ARestartResetsItsEntryAFailureWithRetriesLeftDropsItAndSucc
   ASSERT_TRUE(run.RunUntil("UpdateResources"));
   run.Step(3);
   const auto* update = GameEntry::Procedure()->GetProcedure<ProcedureUpdateResources>();
-  ASSERT_EQ(update->LengthData().size(), 1u);
+  ASSERT_EQ(update->LengthData().size(), 2u);
   EXPECT_EQ(update->LengthData()[0].Name(), "a.bytes");
   EXPECT_EQ(update->LengthData()[0].Length, 1536);
+  EXPECT_EQ(update->LengthData()[1].Name(), "c.bytes");
+  EXPECT_EQ(update->LengthData()[1].Length, 512);
   EXPECT_EQ(update->UpdateSuccessCount(), 1);
   LoadingPage* page = update->Page();
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->progressText->text, "1/2, 1.50 KB/3.00 KB, 50%, 0 Bytes/s");
-  EXPECT_FLOAT_EQ(page->progress->Value(), 0.5f);
+  EXPECT_EQ(page->progressText->text, "1/3, 2.00 KB/4.50 KB, 44%, 0 Bytes/s");
+  EXPECT_FLOAT_EQ(page->progress->Value(), 2048.0f / 4608.0f);
 
-  // A failure with its retries used up changes nothing; the overall result decides.
-  carvex::ResourceUpdateReporter* none = nullptr;
-  (void)none;
+  // The overall result decides: a success moves on, and the update's page leaves the scene with
+  // the procedure.
+  const carvex::Ref<carvex::SceneObject> pageObject(&page->GetObject());
   ASSERT_TRUE(updater->finish);
   updater->finish("", true);
+  ASSERT_TRUE(run.RunUntil("Preload"));
+  run.Step();
+  EXPECT_FALSE(pageObject) << "the update page is still in the scene";
   ASSERT_TRUE(run.RunUntil("Main"));
 }
 
