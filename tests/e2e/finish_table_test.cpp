@@ -18,6 +18,8 @@
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "framework/resource/resource_manager.h"
+#include "framework/ui/form_manager.h"
+#include "game/frame/asset_util.h"
 #include "game/frame/game_entry.h"
 #include "game/gameplay/camera_follower.h"
 #include "game/gameplay/finish_table.h"
@@ -214,6 +216,15 @@ TEST(FinishTable, ALevelPlayedThroughTheHudStacksBlocksFliesCoinsAndTurnsTheCame
   ASSERT_FALSE(camera.empty());
   EXPECT_EQ(camera.back()["mode"], "finish");
   EXPECT_GE(camera.back()["frame"].get<int>(), approach[0]["frame"].get<int>());
+  // The finish look came with the approach: the restart button went and the coin counter opened.
+  EXPECT_FALSE(Hud().BtnRestart->GetObject().ActiveSelf());
+  const std::string coinForm = Kestrel::Utils::AssetUtil::GetUIFormAsset("Game/CoinForm");
+  bool counterOpened = false;
+  for (const auto& line : run.TraceOf("form"))
+    counterOpened = counterOpened || (line["form"] == coinForm && line["event"] == "open" &&
+                                      line["frame"].get<int>() >= approach[0]["frame"].get<int>());
+  EXPECT_TRUE(counterOpened);
+  EXPECT_TRUE(Kestrel::GameEntry::UI()->HasUIForm(coinForm));
   int coins = 0, texts = 0;
   for (const auto& fly : run.TraceOf("hud_fly")) (fly["item"] == "coin" ? coins : texts)++;
   EXPECT_GT(texts, 0);

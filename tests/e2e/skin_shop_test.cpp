@@ -73,6 +73,7 @@ TEST_F(SkinShop, OpensOnTheEquippedSkinWithNineCellsMadeOnce) {
   EXPECT_TRUE(Shown(Cell(shop, 2).CoinLockCon));
   EXPECT_FALSE(Shown(Cell(shop, 2).VideoLockCon));
   EXPECT_TRUE(Shown(Cell(shop, 4).VideoLockCon));
+  EXPECT_FALSE(Shown(Cell(shop, 4).CoinLockCon));  // a video skin shows no price mark
   EXPECT_EQ(Cell(shop, 9).CoinPayText->text, "900");
   const std::vector<carvex::Ref<carvex::SceneObject>> cells = shop.SkinItemList;
 
@@ -157,9 +158,14 @@ TEST_F(SkinShop, ExactlyEnoughCoinsBuyASkinAndOneCoinLessOpensTheCoinAdForm) {
 TEST_F(SkinShop, AVideoUnlockKeepsTheSkinChosenAndAFailedOneUnlocksNothing) {
   carvex::DesktopHost& host = *run.GetApp().OwnDesktopHost();
   SkinForm& shop = OpenShop();
+  Choose(shop, 2);  // a coin skin first: its coin button must go again for the video skin
+  ASSERT_TRUE(Shown(shop.BtnLockCoin));
   Choose(shop, 7);
+  EXPECT_TRUE(Shown(shop.BtnLockVideo));
+  EXPECT_FALSE(Shown(shop.BtnLockCoin));
   host.Settings().mode = carvex::DesktopAdMode::Fail;
   TapOn(shop, "Actions/BtnLockVideo");
+  EXPECT_EQ(AdRequests("SkinForm"), 1u);
   Seconds(1.0);
   EXPECT_TRUE(Skin(7).IsLock());
   EXPECT_TRUE(Shown(shop.BtnLockVideo));
