@@ -84,8 +84,20 @@ TEST(FinishTable, TheApproachFiresWithinTenMetresOnceAndStacksOneBlockPerCut) {
   EXPECT_TRUE(GameMgr::Instance()->_CameraFollower->isMove);
   EXPECT_FALSE(hud.BtnRestart->GetObject().ActiveSelf());
   ASSERT_EQ(table.PrefabParent->ChildCount(), 1u);  // the first block at once
+  const SceneObject& first = *table.PrefabParent->Child(0);
+  std::vector<float> growth{first.GetTransform().LocalScale().x};
+  for (int i = 0; i < 12; ++i) {
+    run.Step();
+    growth.push_back(first.GetTransform().LocalScale().x);
+  }
+  // Each block starts at nothing in the frame it is made and reaches its full size 0.1 s later,
+  // along the tween library's default curve (out-quad).
+  for (size_t k = 0; k < growth.size(); ++k) {
+    const float t = std::min(1.0f, 0.01f * static_cast<float>(k) / 0.1f);
+    EXPECT_NEAR(growth[k], 1.0f - (1.0f - t) * (1.0f - t), 1e-4f) << k << " frames in";
+  }
 
-  run.Step(30);
+  run.Step(18);
   // Seven blocks of template 1, 0.5 apart, one every 0.03 s, each grown over 0.1 s.
   const auto blocks = run.TraceOf("finish_block");
   ASSERT_EQ(blocks.size(), 7u);

@@ -166,7 +166,8 @@ TEST(Hud, APerfectSliceAt29FillsTheBarAndFliesAYellowPlusTwo) {
   const auto texts = Flying<UIComboTxtItem>(hud);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0]->textShow->text, "+2");
-  EXPECT_EQ(texts[0]->textShow->color, UIComboTxtItem::kComboTwoColor);
+  const carvex::Color yellow{1.0f, 0.92f, 0.016f, 1.0f};
+  EXPECT_EQ(texts[0]->textShow->color, yellow);
   // Capped at 30; a "+1" keeps the template's white.
   FireSlice(1);
   run.Step();
@@ -175,8 +176,21 @@ TEST(Hud, APerfectSliceAt29FillsTheBarAndFliesAYellowPlusTwo) {
   ASSERT_EQ(both.size(), 2u);
   EXPECT_EQ(both[1]->textShow->text, "+1");
   EXPECT_EQ(both[1]->textShow->color, carvex::Color::White());
-  // Each grows and fades for a second, then goes.
-  run.Step(static_cast<int>(1.0 / ContentRun::kFrame) + 1);
+  // Each grows from 0.4 to full size over 1 s (out-quad, the tween library's default) while its
+  // alpha falls to 0.3 along in-cubic: the "+2", one frame old now, sampled up to its end.
+  carvex::Text& plusTwo = *both[0]->textShow;
+  int k = 1;
+  for (int sample : {1, 25, 49}) {
+    run.Step(sample - k);
+    k = sample;
+    const float t = 0.02f * static_cast<float>(k);
+    EXPECT_NEAR(plusTwo.GetTransform().LocalScale().x, 0.4f + 0.6f * (1.0f - (1.0f - t) * (1.0f - t)), 1e-4f) << t;
+    EXPECT_NEAR(plusTwo.color.a, 1.0f - 0.7f * t * t * t, 1e-4f) << t;
+    EXPECT_EQ(plusTwo.color.g, yellow.g);
+  }
+  // Each goes a second after it came.
+  EXPECT_EQ(Flying<UIComboTxtItem>(hud).size(), 2u);
+  run.Step(3);
   EXPECT_TRUE(Flying<UIComboTxtItem>(hud).empty());
 }
 

@@ -132,8 +132,16 @@ TEST(CoinGetForm, AWatchedVideoPays200ToEveryCounterTipsAndFadesOut) {
   run.GetApp().OwnDesktopHost()->Settings().mode = carvex::DesktopAdMode::Success;
   TapOn(run, *form, "Panel/BtnADCoin");
   EXPECT_EQ(log.Count("广告金币获取打印"), 1);
-  run.Step(Frames(0.6));  // the video plays 0.5 s
+  for (int i = 0; i < Frames(1.0) && service.UserData().CoinNum() != 250; ++i) run.Step();  // a 0.5 s video
   EXPECT_EQ(service.UserData().CoinNum(), 250);
+  // Paid: the offer fades out over 0.3 s, a fifteenth of its alpha every 0.02 s frame.
+  carvex::CanvasGroup& offer = *form->GetObject().GetComponent<carvex::CanvasGroup>();
+  EXPECT_TRUE(form->Available());
+  const float paidAlpha = offer.alpha;
+  EXPECT_GT(paidAlpha, 0.8f);
+  run.Step(5);
+  EXPECT_TRUE(form->Available());
+  EXPECT_NEAR(offer.alpha, paidAlpha - 5.0f * 0.02f / 0.3f, 1e-4f);
   const auto stored = GameEntry::Setting()->GetString("UserData");
   EXPECT_NE(stored.find("\"CoinNum\":250"), std::string::npos) << stored;
   for (carvex::Form* c : counters) EXPECT_EQ(static_cast<CoinForm*>(c->Logic())->CoinText->text, "250");
@@ -142,8 +150,8 @@ TEST(CoinGetForm, AWatchedVideoPays200ToEveryCounterTipsAndFadesOut) {
   ASSERT_NE(tip, nullptr);
   EXPECT_EQ(tip->GetObject().Find("Anchor/Bubble/Text")->GetComponent<carvex::Text>()->text, "获得200金币~");
   EXPECT_EQ(tip->GetObject().Find("Anchor/Bubble")->GetComponent<carvex::CanvasGroup>()->alpha, 1.0f);
-  // The offer fades out over 0.3 s and closes.
-  run.Step(Frames(0.4));
+  // The fade ends and the offer closes.
+  run.Step(Frames(0.2));
   EXPECT_FALSE(form->Available());
 }
 
@@ -173,10 +181,10 @@ TEST(BubbleTipPopup, ANewTipRestartsTheBubbleWhichIsGone3Point3SecondsAfterTheFi
   run.Step(Frames(0.98));  // 1 s standing still
   EXPECT_EQ(alpha(), 1.0f);
   EXPECT_EQ(y(), 0.0f);
-  run.Step(Frames(0.9));  // half way up
-  EXPECT_GT(alpha(), 0.0f);
-  EXPECT_LT(alpha(), 1.0f);
-  EXPECT_GT(y(), 0.0f);
+  run.Step(Frames(0.9));  // 0.88 s into the 1.8 s fade and rise, along out-quad (the default curve)
+  const float left = (1.0f - 0.88f / 1.8f) * (1.0f - 0.88f / 1.8f);
+  EXPECT_NEAR(alpha(), left, 1e-3f);
+  EXPECT_NEAR(y(), 80.0f * (1.0f - left), 0.05f);
   run.Step(Frames(0.92));  // 3.3 s after the first tip
   EXPECT_EQ(alpha(), 0.0f);
   EXPECT_FLOAT_EQ(y(), 80.0f);
