@@ -29,4 +29,18 @@ TEST(Quote, LongTextKeepsAtMostTheLimitAndSaysHowLongItWas) {
   EXPECT_EQ(Quote("奖励", 6), "奖励");
 }
 
+TEST(Quote, BytesThatAreNotUtf8AreEscapedSoTheLogStaysUtf8) {
+  struct Case { std::string text; std::string quoted; };
+  const Case cases[] = {
+      {"Assets/\xff\xfe.png", "Assets/\\xff\\xfe.png"},
+      {"caf\xe9", "caf\\xe9"},                  // Latin-1
+      {"\xe5\xa5", "\\xe5\\xa5"},              // a character cut off
+      {"\xc0\xaf", "\\xc0\\xaf"},              // an overlong '/'
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},  // a surrogate
+      {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
+      {"\xf0\x9f\x94\xaa ok", "\xf0\x9f\x94\xaa ok"},   // a knife emoji stays
+  };
+  for (const auto& c : cases) EXPECT_EQ(Quote(c.text), c.quoted);
+}
+
 }  // namespace
