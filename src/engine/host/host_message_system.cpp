@@ -6,10 +6,12 @@
 #include "engine/scene/world.h"
 
 namespace carvex {
-
 void HostMessageSystem::PollEvents(World& world) {
   bridge_.Advance(world.GetTime().RealDeltaTime());
   bridge_.Messages().TakeAll(work_);
+  if (const uint64_t dropped = bridge_.Messages().TakeDropped(); dropped > 0)
+    dropped_.Write(Str("host messages: ", dropped, " dropped in one frame (more than ", HostMessageQueue::kCapacity,
+                        " waiting, or longer than ", HostMessageQueue::kMaxMessageBytes, " bytes)"));
   for (const HostMessage& m : work_) Deliver(world, m);
   work_.clear();
 }
@@ -17,13 +19,13 @@ void HostMessageSystem::PollEvents(World& world) {
 bool HostMessageSystem::Deliver(World& world, const HostMessage& m) {
   SceneObject* object = m.object.empty() ? nullptr : world.Find(m.object);
   if (!object) {
-    Log::Warning(Str("host message to unknown object '", Quote(m.object), "' (method '",
+    unknownObject_.Write(Str("host message to unknown object '", Quote(m.object), "' (method '",
                      Quote(m.method), "') dropped"));
     return false;
   }
   auto* receiver = object->GetComponent<HostMessageReceiver>();
   if (!receiver || !receiver->Deliver(m.method, m.text)) {
-    Log::Warning(Str("host message to '", Quote(m.object), "': no method '", Quote(m.method),
+    unknownMethod_.Write(Str("host message to '", Quote(m.object), "': no method '", Quote(m.method),
                      "'; dropped"));
     return false;
   }

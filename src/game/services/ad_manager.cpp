@@ -84,7 +84,7 @@ void AdManager::OnVideoAdReward(std::string_view message) {
   const std::optional<int32_t> value = count == 3 ? ParseInt32(fields[0]) : std::nullopt;
   const std::optional<int32_t> status = count == 3 ? ParseInt32(fields[1]) : std::nullopt;
   if (!value || !status) {
-    carvex::Log::Warning(carvex::Str("AdManager: ignored the ad result \"", carvex::Quote(message),
+    unreadable_.Write(carvex::Str("AdManager: ignored the ad result \"", carvex::Quote(message),
                                      "\" (expected \"value#status#placement\" with two integers)"));
     return;
   }

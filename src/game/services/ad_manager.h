@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/log_limiter.h"
 #include "framework/registry/framework_component.h"
 #include "game/services/host_class_handle.h"
 
@@ -92,4 +93,6 @@ class AdManager : public carvex::FrameworkComponent {
   /// The host's service class ("showAd", "vibrate", "customMethodByString").
   Kestrel::Utils::HostClassHandle jni;
   bool initialised_ = false;
+  /// A host may repeat a result that does not read without end: a few lines, then a count.
+  carvex::LogLimiter unreadable_;
 };

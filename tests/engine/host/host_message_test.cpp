@@ -101,6 +101,29 @@ TEST(HostMessages, HugeNamesAreQuotedShortInTheWarning) {
   EXPECT_EQ(log.Count("(100000 bytes)"), 1);
 }
 
+// A host that messages in a loop: the queue keeps at most its capacity (and its bytes), drops the
+// rest with a count that the next frame reports, and takes messages again once it was emptied.
+TEST(HostMessages, TheQueueIsBoundedAndCountsWhatItDrops) {
+  HostWorld w;
+  Listener& ads = w.AddListener("AdManager", "OnVideoAdReward");
+  testing::LogCapture log;
+  for (size_t i = 0; i < HostMessageQueue::kCapacity + 500; ++i) w.host.Send("AdManager", "OnVideoAdReward", "0#1#x");
+  EXPECT_EQ(w.host.Messages().Pending(), HostMessageQueue::kCapacity);
+  EXPECT_FALSE(w.host.Messages().Post("AdManager", "OnVideoAdReward", std::string(HostMessageQueue::kMaxMessageBytes, 'x')));
+  w.world.Step(kFrame);
+  EXPECT_EQ(ads.got.size(), HostMessageQueue::kCapacity);
+  EXPECT_EQ(log.Count("host messages: 501 dropped in one frame"), 1);
+  w.host.Send("AdManager", "OnVideoAdReward", "0#1#after");
+  w.world.Step(kFrame);
+  EXPECT_EQ(ads.got.back(), "0#1#after");
+
+  // Few large messages fill the bytes before the count.
+  const std::string big(HostMessageQueue::kMaxMessageBytes - 100, 'b');
+  size_t taken = 0;
+  while (w.host.Messages().Post("AdManager", "OnVideoAdReward", big)) ++taken;
+  EXPECT_EQ(taken, HostMessageQueue::kMaxWaitingBytes / HostMessageQueue::kMaxMessageBytes);
+}
+
 TEST(HostMessages, MessageSentDuringDeliveryWaitsForTheNextFrame) {
   HostWorld w;
   Listener& a = w.AddListener("A", "Ping");

@@ -7,11 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "engine/host/host_message_system.h"
 #include "engine/host/jni/jni_host_bridge.h"
 #include "engine/host/jni/jvm.h"
+#include "engine/scene/world.h"
 #include "support/log_capture.h"
 
 namespace carvex {
@@ -63,6 +71,60 @@ TEST(JniShutdown, HostThreadsMessagingWhileTheBridgeGoesNeverReachTheGame) {
       }
       observer.Call(kChatter, "stopAll");
     }
+  }
+}
+
+TEST(JniShutdown, AHookThatBlocksCostsTheExitTheBoundedWaitOnly) {
+  ASSERT_TRUE(ChatterJvm());
+  auto bridge = std::make_unique<JniHostBridge>(ChatterConfig());
+  bridge->Call(kChatter, "start", {2, 2});  // the hook sleeps for 30 s
+  testing::LogCapture cap;
+  const auto closing = std::chrono::steady_clock::now();
+  bridge.reset();
+  const auto took = std::chrono::steady_clock::now() - closing;
+  EXPECT_GE(took, std::chrono::milliseconds(1900)) << "the hook was waited for";
+  EXPECT_LT(took, std::chrono::seconds(3)) << "but not for its 30 s";
+  EXPECT_TRUE(cap.Contains("onGameShutdown did not return within 2 s; going on"));
+  JniHostBridge observer(ChatterConfig());
+  observer.Call(kChatter, "stopAll");
+  observer.Call(kChatter, "start", {0, 0});  // no threads, and a hook that returns at once
+}
+
+// A host thread messaging in a loop: the queue holds at most its capacity, the frames go on, and
+// the log gets a few lines and counts, not a line per message.
+TEST(JniFlood, TheQueueIsBoundedAndTheLogCountsRepeats) {
+  ASSERT_TRUE(ChatterJvm());
+  testing::LogCapture cap;
+  {
+    JniHostBridge bridge(ChatterConfig());
+    World world;  // no "AdManager" here: every message is one to an unknown object
+    world.AddSystem<HostMessageSystem>(bridge);
+    bridge.Call(kChatter, "start", {4, 1});
+    size_t most = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      most = std::max(most, bridge.Messages().Pending());
+      world.Step(1.0 / 60.0);
+    }
+    EXPECT_LE(most, HostMessageQueue::kCapacity);
+    EXPECT_GT(Ask(bridge, "sent"), 10000) << "the host did flood";
+    bridge.Call(kChatter, "stopAll");
+  }
+  EXPECT_LT(cap.Lines().size(), 40u) << "a flood makes a few lines, not one per message";
+  EXPECT_TRUE(cap.Contains("more like this"));
+}
+
+TEST(JvmStart, LeavesNoFilesInTheTemporaryFolder) {
+  ASSERT_TRUE(ChatterJvm());
+  // The VM writes to /tmp whatever TMPDIR says: hsperfdata_<user>/<pid>, .java_pid<pid>.
+  const std::string pid = std::to_string(::getpid());
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("hsperfdata_")) {
+      EXPECT_FALSE(std::filesystem::exists(entry.path() / pid, ec)) << name;
+    }
+    EXPECT_NE(name, ".java_pid" + pid);
   }
 }
 

@@ -3,6 +3,9 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <string>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -63,8 +66,12 @@ std::string ToUtf8(JNIEnv* env, jstring s) {
   return out;
 }
 
+// UTF-16 units of a Java string (0 for null).
+size_t Units(JNIEnv* env, jstring s) { return s ? static_cast<size_t>(env->GetStringLength(s)) : 0; }
+
 // The native method the host calls from any of its threads: copy the message into the queue and
-// return at once; the frame loop delivers it on the main thread.
+// return at once; the frame loop delivers it on the main thread. A full queue or an overlong text
+// is refused before anything is converted, so a host messaging in a loop costs little.
 void JNICALL SendMessageToGame(JNIEnv* env, jclass, jstring object, jstring method,
                                jstring text) {
   struct Inside {
@@ -72,15 +79,25 @@ void JNICALL SendMessageToGame(JNIEnv* env, jclass, jstring object, jstring meth
     ~Inside() { g_callsInside.fetch_sub(1); }
   } inside;
   if (g_closing.load()) return;
+  const size_t units = Units(env, object) + Units(env, method) + Units(env, text);
+  {
+    std::lock_guard lock(g_targetMutex);
+    if (!g_target) {
+      static std::atomic<bool> told{false};
+      if (!told.exchange(true)) Log::Warning("host messages dropped: no host bridge");
+      return;
+    }
+    // Each UTF-16 unit is at least one byte of UTF-8.
+    if (!g_target->WouldTake(units)) {
+      g_target->CountDropped();
+      return;
+    }
+  }
   const std::string o = ToUtf8(env, object);
   const std::string m = ToUtf8(env, method);
   const std::string t = ToUtf8(env, text);
   std::lock_guard lock(g_targetMutex);
-  if (!g_target) {
-    Log::Warning(Str("host message to '", o, "' (", m, ") dropped: no host bridge"));
-    return;
-  }
-  g_target->Post(o, m, t);
+  if (g_target) g_target->Post(o, m, t);
 }
 
 // Argument kinds, as the index of their HostArg alternative.
@@ -269,6 +286,57 @@ JniHostBridge::JniHostBridge(JniHostConfig config) : state_(std::make_unique<Sta
   }
 }
 
+namespace {
+
+// What the shutdown hook's thread and the closing bridge share: the thread may outlive the wait
+// (a hook that blocks), so it holds its own copy and never touches the bridge.
+struct HookCall {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  std::string threw;
+};
+
+// Calls the host's shutdown hook and waits for it at most kCloseWait. The hook runs on a thread
+// of its own, so a host that blocks in it costs the exit only the bounded wait; after that the
+// thread is left to the VM and ends with the process.
+void CallShutdownHook(JNIEnv* env, jclass cls, jmethodID hook, const std::string& className) {
+  // A reference of its own: the bridge deletes its references once the wait is over.
+  auto classRef = static_cast<jclass>(env->NewGlobalRef(cls));
+  auto call = std::make_shared<HookCall>();
+  std::thread([call, classRef, hook] {
+    std::string threw;
+    if (JNIEnv* own = jni::Env()) {
+      own->CallStaticVoidMethod(classRef, hook);
+      if (jthrowable t = own->ExceptionOccurred()) {
+        own->ExceptionClear();
+        threw = "an exception";
+        jclass type = own->GetObjectClass(t);
+        jmethodID toString = type ? own->GetMethodID(type, "toString", "()Ljava/lang/String;") : nullptr;
+        auto text = toString ? static_cast<jstring>(own->CallObjectMethod(t, toString)) : nullptr;
+        if (own->ExceptionCheck()) own->ExceptionClear();
+        else if (text) threw = ToUtf8(own, text);
+        if (text) own->DeleteLocalRef(text);
+        if (type) own->DeleteLocalRef(type);
+        own->DeleteLocalRef(t);
+      }
+      own->DeleteGlobalRef(classRef);
+    }
+    std::lock_guard lock(call->mutex);
+    call->finished = true;
+    call->threw = std::move(threw);
+    call->done.notify_all();
+  }).detach();
+  std::unique_lock lock(call->mutex);
+  if (!call->done.wait_for(lock, kCloseWait, [&] { return call->finished; })) {
+    Log::Warning(Str("JNI host: ", className, ".", kShutdownHook, " did not return within 2 s; going on"));
+  } else if (!call->threw.empty()) {
+    Log::Warning(Str("JNI host: ", className, ".", kShutdownHook, " threw ", call->threw));
+  }
+}
+
+}  // namespace
+
 JniHostBridge::~JniHostBridge() {
   // Nothing of the game may run for the host once shutdown began: first close the door, then tell
   // the host (its hook stops and joins its threads), unbind the native method so a late Java call
@@ -281,10 +349,10 @@ JniHostBridge::~JniHostBridge() {
     for (const auto& entry : state_->classes) {
       if (!entry.ref || entry.name != c.callbackClass) continue;
       if (jmethodID hook = env->GetStaticMethodID(entry.ref, kShutdownHook, "()V")) {
-        env->CallStaticVoidMethod(entry.ref, hook);
+        CallShutdownHook(env, entry.ref, hook, c.callbackClass);
+      } else {
+        state_->TakeException(env);  // NoSuchMethodError: the hook is optional
       }
-      if (auto why = state_->TakeException(env); why && why->find("NoSuchMethodError") == std::string::npos)
-        Log::Warning(Str("JNI host: ", c.callbackClass, ".", kShutdownHook, " threw ", *why));
       env->UnregisterNatives(entry.ref);
       state_->TakeException(env);
     }

@@ -144,6 +144,10 @@ bool Jvm::Start(const JvmOptions& options) {
 
   std::vector<std::string> texts;
   texts.emplace_back("-Xrs");  // leave SIGINT/SIGTERM/SIGQUIT to the game
+  // Nothing of the VM in the temporary folder: no performance-data file (hsperfdata_<user>/<pid>)
+  // and no attach listener that would make .java_pid<pid> when a tool asks.
+  texts.emplace_back("-XX:-UsePerfData");
+  texts.emplace_back("-XX:+DisableAttachMechanism");
   if (!options.classPath.empty()) texts.push_back("-Djava.class.path=" + options.classPath);
   for (const std::string& o : options.options) texts.push_back(o);
   std::vector<JavaVMOption> vmOptions(texts.size());

@@ -7,18 +7,19 @@ import java.util.concurrent.atomic.AtomicInteger;
 // A host whose threads message the game without pause, the way ad callbacks may still arrive while
 // the game ends. With the shutdown hook the threads are stopped and joined there; without it they
 // keep calling, and must find the game's door shut (UnsatisfiedLinkError), never the game's code.
+// A third kind of host blocks in the hook, as a host waiting on a stuck SDK thread would.
 public final class Chatter {
     private static final List<Thread> threads = new ArrayList<>();
     private static volatile boolean running;
-    private static volatile boolean honourHook;
+    private static volatile int hookMode;  // 0: ignore the hook, 1: stop the threads, 2: block
     private static final AtomicInteger sent = new AtomicInteger();
     private static final AtomicInteger refused = new AtomicInteger();
 
     public static native void sendMessageToGame(String object, String method, String message);
 
-    public static synchronized void start(int count, int withHook) {
+    public static synchronized void start(int count, int mode) {
         running = true;
-        honourHook = withHook != 0;
+        hookMode = mode;
         sent.set(0);
         refused.set(0);
         for (int i = 0; i < count; i++) {
@@ -40,7 +41,8 @@ public final class Chatter {
     }
 
     public static void onGameShutdown() throws InterruptedException {
-        if (honourHook) stopAll();
+        if (hookMode == 1) stopAll();
+        if (hookMode == 2) Thread.sleep(30_000);
     }
 
     public static synchronized void stopAll() throws InterruptedException {
