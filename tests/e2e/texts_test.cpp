@@ -18,6 +18,7 @@
 #include "framework/localization/string_table.h"
 #include "framework/setting/setting_manager.h"
 #include "game/ui/lose_form.h"
+#include "game/ui/setting_form.h"
 #include "result_form_support.h"
 #include "support/log_capture.h"
 
@@ -160,6 +161,25 @@ TEST_F(LanguageSwitch, OpenFormsFollowASwitchInTheSameFrameAndTheChoiceIsStored)
   run.Step();
   EXPECT_EQ(level.text, "关卡:1");
   EXPECT_EQ(restart.text, "重新开始");
+}
+
+TEST_F(LanguageSwitch, TheSettingsButtonStepsToTheNextLanguageAndEveryOpenFormFollows) {
+  LocalizationManager* texts = LocalizationManager::Current();
+  ASSERT_NE(texts, nullptr);
+  SettingForm& settings = Open<SettingForm>("Game/SettingForm", "Middle");
+  carvex::Text& label = *settings.GetObject().Find("Panel/BtnLanguage/Label")->GetComponent<carvex::Text>();
+  carvex::Text& level = *Kestrel::UI::UIExtension::GetUIForm(&Ui(), "Game/GameForm")
+                             ->GetObject().Find("TopBand/LevelNumBg/TxtLevel")->GetComponent<carvex::Text>();
+  EXPECT_EQ(label.text, "语言：中文");
+  TapOn(settings, "Panel/BtnLanguage");  // the frame of the tap shows the new words
+  EXPECT_EQ(texts->Language(), "en");
+  EXPECT_EQ(label.text, "Language: English");
+  EXPECT_EQ(level.text, "Level 1");
+  EXPECT_EQ(Kestrel::GameEntry::Setting()->GetString(LocalizationManager::kStoredKey), "en");
+  TapOn(settings, "Panel/BtnLanguage");
+  EXPECT_EQ(label.text, "语言：中文");
+  EXPECT_EQ(level.text, "关卡:1");
+  EXPECT_EQ(Kestrel::GameEntry::Setting()->GetString(LocalizationManager::kStoredKey), "zh");
 }
 
 }  // namespace

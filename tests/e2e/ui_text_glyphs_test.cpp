@@ -1,6 +1,7 @@
-// Every UI text written in the game's templates and scenes has its glyphs in the UI font, so a new
-// text can never draw as boxes: each character is measured with the renderer's own font code,
-// which reports a character the font lacks.
+// Every UI text — the words of every string table and what the templates and scenes still write
+// themselves (numbers, signs) — has its glyphs in the UI font, so a new text or a new language can
+// never draw as boxes: each character is measured with the renderer's own font code, which
+// reports a character the font lacks.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,8 @@
 
 #include "engine/render/gl/font_text_measurer.h"
 #include "engine/ui/utf8.h"
+#include "framework/localization/localization_manager.h"
+#include "framework/localization/string_table.h"
 #include "support/log_capture.h"
 
 namespace carvex {
@@ -74,6 +77,30 @@ TEST(UITextGlyphs, EveryTemplateTextHasItsGlyphs) {
     EXPECT_EQ(log.Count("cannot be opened"), 0) << t.file << ": font " << t.font;
   }
   EXPECT_TRUE(sawChinese);
+}
+
+TEST(UITextGlyphs, EveryTableTextHasItsGlyphs) {
+  FontTextMeasurer measurer;
+  int tables = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(LocalizationManager::kTableFolder)) {
+    if (entry.path().extension() != ".txt") continue;
+    ++tables;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    StringTable table;
+    ASSERT_TRUE(table.Parse(buffer.str(), entry.path().string()));
+    for (const std::string& key : table.Keys()) {
+      const std::string& text = *table.Find(key);
+      testing::LogCapture log;
+      for (size_t pos = 0; pos < text.size();) {
+        const char32_t c = DecodeUtf8(text, pos);
+        if (c != U'\n') measurer.Advance(kUIFont, 40.0f, c);
+      }
+      EXPECT_EQ(log.Count("has no glyph"), 0) << entry.path().filename() << " " << key << ": \"" << text << "\"";
+    }
+  }
+  EXPECT_GE(tables, 2);  // English and Chinese
 }
 
 }  // namespace

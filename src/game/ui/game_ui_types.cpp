@@ -40,6 +40,7 @@ void RegisterGameUITypes(carvex::ComponentTypes& types) {
   types.Register<::SettingForm>("SettingForm");
   UIActions::Register("SettingForm", "ClickShake", &::SettingForm::ClickShake);
   UIActions::Register("SettingForm", "ClickVoice", &::SettingForm::ClickVoice);
+  UIActions::Register("SettingForm", "ClickLanguage", &::SettingForm::ClickLanguage);
   UIActions::Register("SettingForm", "ClickClose", &::SettingForm::ClickClose);
 
   types.Register<::CoinForm>("CoinForm");

@@ -1,9 +1,12 @@
 #include "game/ui/setting_form.h"
 
+#include <string>
+
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/scene/scene_object.h"
 #include "engine/serial/fields.h"
+#include "framework/localization/localization_manager.h"
 #include "framework/sound/sound_group.h"
 #include "framework/sound/sound_manager.h"
 #include "game/frame/game_entry.h"
@@ -46,6 +49,17 @@ void SettingForm::ClickVoice() {
   }
   carvex::Log::Info(carvex::Str("声音是否开启：", BoolText(wasOff)));
   if (carvex::Trace::Enabled()) carvex::Trace::Emit("setting", {{"sound", wasOff}});
+}
+
+void SettingForm::ClickLanguage() {
+  carvex::LocalizationManager* texts = carvex::LocalizationManager::Current();
+  if (!texts) {
+    carvex::Log::Error("SettingForm: no language service; the language button changes nothing");
+    return;
+  }
+  const std::string next = texts->NextLanguage();
+  texts->SetLanguage(next);
+  if (carvex::Trace::Enabled()) carvex::Trace::Emit("setting", {{"language", next}});
 }
 
 void SettingForm::ClickClose() { Close(true); }

@@ -1,6 +1,7 @@
 #pragma once
 // SettingForm: two toggles, vibration and sound, each shown by a mask over its button (the mask
-// is shown while the thing is off). The masks keep their state from one opening to the next.
+// is shown while the thing is off), and the language button. The masks keep their state from one
+// opening to the next.
 
 #include "engine/scene/ref.h"
 #include "game/ui/ugui_form.h"
@@ -22,6 +23,9 @@ class SettingForm : public Kestrel::UI::UGuiForm {
   void ClickShake();
   /// Toggles sound: the groups "Music", "Sound" and "UISound" to 0 or 1, for this run only.
   void ClickVoice();
+  /// Steps to the next language that has a table and keeps it as the player's choice; every open
+  /// form shows the new words in the same frame.
+  void ClickLanguage();
   /// Closes the form at once.
   void ClickClose();
 
