@@ -33,7 +33,7 @@ void WinForm::RegisterActions() {
 
 void WinForm::OnInit(const std::any& userData) {
   UGuiForm::OnInit(userData);
-  if (const carvex::Text* label = TxtPlain.Get()) plainLabel_ = label->text;
+  if (const carvex::Text* label = TxtPlain.Get(); label && !label->key.empty()) plainLabel_ = label->key;
 }
 
 void WinForm::OnOpen(const std::any& userData) {
@@ -61,7 +61,7 @@ void WinForm::ShowRewardButtons() {
   const bool something = FinallyCoinGet > 0;
   if (carvex::SceneObject* five = ObjBtnFive.Get()) five->SetActive(something);
   if (carvex::SceneObject* hint = ObjFiveHint.Get()) hint->SetActive(something);
-  if (carvex::Text* label = TxtPlain.Get()) label->SetText(something ? plainLabel_ : kNothingToTakeLabel);
+  if (carvex::Text* label = TxtPlain.Get()) label->SetKey(something ? plainLabel_ : kNothingToTakeLabel);
 }
 
 void WinForm::ClickAddCoin() { StartPayment(false); }

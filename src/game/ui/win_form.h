@@ -40,7 +40,9 @@ class WinForm : public Kestrel::UI::UGuiForm {
   carvex::Ref<carvex::SceneObject> ObjFiveHint;
   /// The plain reward's label: "继续" when the level paid nothing, the template's text otherwise.
   carvex::Ref<carvex::Text> TxtPlain;
-  static constexpr const char* kNothingToTakeLabel = "继续";
+  /// The string-table keys of the two labels ("继续", "直接领取").
+  static constexpr const char* kNothingToTakeLabel = "win.continue";
+  static constexpr const char* kPlainLabel = "win.plain";
 
   /// Takes the plain reward.
   void ClickAddCoin();
@@ -72,8 +74,8 @@ class WinForm : public Kestrel::UI::UGuiForm {
   /// Offers the five-fold video only for a reward above 0.
   void ShowRewardButtons();
 
-  /// The plain button's label as the template gives it.
-  std::string plainLabel_;
+  /// The key of the plain button's label as the template gives it.
+  std::string plainLabel_ = kPlainLabel;
 
   bool paying_ = false;
 };
