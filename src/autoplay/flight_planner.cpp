@@ -20,6 +20,7 @@ constexpr size_t kTopPlans = 6;
 struct Child {
   int tap;
   FlightState state;  ///< at the start of the frame after the tap reached the knife
+  FlightState end;    ///< where it comes down with no further tap
   double score;
 };
 
@@ -100,9 +101,11 @@ Plan FlightPlanner::Best(const PlanStart& start) const {
 
   std::vector<int> taps;
   // Tries the next tap at each frame from `frame` on, from state `at` (at the start of
-  // `frame`), and carries the best few choices on to the tap after.
-  auto expand = [&](auto&& self, const FlightState& at, int frame, int depth, bool first) -> void {
-    const FlightState none = finish(at, frame);
+  // `frame`), and carries the best few choices on to the tap after. `landing` is where `at`
+  // comes down with no new tap when the caller has flown that already.
+  auto expand = [&](auto&& self, const FlightState& at, int frame, int depth, bool first,
+                    const FlightState* landing) -> void {
+    const FlightState none = landing ? *landing : finish(at, frame);
     Keep(top, taps, none, Score(none, fromZ));
     if (depth < 0) return;
     const bool standing = at.end == FlightEnd::Stuck && frame > lastPending;
@@ -125,7 +128,7 @@ Plan FlightPlanner::Best(const PlanStart& start) const {
       const double score = Score(end, fromZ);
       Keep(top, taps, end, score);
       taps.pop_back();
-      children.push_back({j, child, score});
+      children.push_back({j, child, end, score});
     }
     if (depth == 0 || children.empty()) return;
     // The best two, and two from across the window (a later rescue may need an earlier tap).
@@ -144,11 +147,11 @@ Plan FlightPlanner::Best(const PlanStart& start) const {
       // Only flights that do not already land well need more taps, or may gain from them.
       if (c.score >= 1e4 && depth < kDepth) continue;
       taps.push_back(c.tap);
-      self(self, c.state, c.tap + start.latency + 1, depth - 1, false);
+      self(self, c.state, c.tap + start.latency + 1, depth - 1, false, &c.end);
       taps.pop_back();
     }
   };
-  expand(expand, start.state, 0, kDepth, true);
+  expand(expand, start.state, 0, kDepth, true, nullptr);
 
   Plan best;
   double bestValue = -1e300;

@@ -49,6 +49,20 @@ bool Overlap(const Box& a, const Box& b) {
   return true;
 }
 
+bool SphereOutside(const Vec3& center, float radius, const Box& box) {
+  // The sphere's distance from the box, in the box's frame. Two boxes that far apart are as far
+  // apart along a face normal or an edge crossing, the axes Overlap tries.
+  constexpr float kGap = 0.01f;
+  const Vec3 d = center - box.center;
+  float outside = 0.0f;
+  for (int k = 0; k < 3; ++k) {
+    const float e = std::fabs(glm::dot(d, box.axes[k])) - box.half[k];
+    if (e > 0.0f) outside += e * e;
+  }
+  const float r = radius + kGap;
+  return outside > r * r;
+}
+
 Box ColliderBox(const Vec3& center, const Vec3& size, const carvex::Mat4& toWorld) {
   Box box;
   box.center = Vec3(toWorld * carvex::Vec4(center, 1.0f));
@@ -174,7 +188,9 @@ void FlightWorld::Index() {
 }
 
 const std::vector<uint16_t>& FlightWorld::Near(float z) const {
-  const int c = static_cast<int>(std::floor((z - cellsFrom) / kCell));
+  // (Times a half: the same to the bit as a division by the two-metre cell.)
+  static_assert(kCell == 2.0f);
+  const int c = static_cast<int>(std::floor((z - cellsFrom) * 0.5f));
   if (c < 0 || c >= static_cast<int>(cells.size())) return everywhere;
   return cells[static_cast<size_t>(c)];
 }

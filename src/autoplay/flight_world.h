@@ -27,6 +27,10 @@ struct Box {
 /// True when the two boxes overlap (separating-axis test; touching edges count as apart).
 bool Overlap(const Box& a, const Box& b);
 
+/// True when a sphere lies a centimetre or more outside `box` (whose axes are unit vectors): then
+/// no box inside the sphere overlaps it. A quick reject before Overlap, from three dot products.
+bool SphereOutside(const carvex::Vec3& center, float radius, const Box& box);
+
 /// The box of a box collider on `object`, in world space.
 Box ColliderBox(const carvex::Vec3& center, const carvex::Vec3& size, const carvex::Mat4& toWorld);
 

@@ -1,5 +1,6 @@
 #include "autoplay/knife_flight.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/box_collider.h"
@@ -27,6 +28,8 @@ constexpr float kBrakeFrom = 10.0f, kBrakeTo = 105.0f;
 constexpr float kBrakeRate = -0.12f, kSteepBrakeFrom = 90.0f, kSteepBrakeRate = -0.17f;
 constexpr float kStopBelow = 1.0f, kFullSpeedFrom = 180.0f, kSlowMoveGain = 900.0f;
 constexpr float kSlowMoveSeconds = 1.0f;
+/// sin 9.8 degrees: pitches with a smaller sine lie below the braking window (10 degrees).
+constexpr double kNoBrakeBelowSine = 0.17;
 // How far from its root the knife reaches (blade tip, handle end), for the quick reject.
 constexpr float kKnifeReach = FlightWorld::kKnifeReach;
 
@@ -51,7 +54,71 @@ bool Near(const Box& b, float boxReach, const Vec3& p) {
 
 }  // namespace
 
-float PitchOf(const Quat& rotation) { return carvex::ToEuler(rotation).x; }
+Quat TurnX(float x) {
+  // carvex::Euler's own arithmetic with Y and Z at 0 (cos 0 is exactly 1, sin 0 exactly 0).
+  const double h = static_cast<double>(x) * (3.14159265358979323846 / 360.0);
+  const double cx = std::cos(h), sx = std::sin(h);
+  const double cy = 1.0, sy = 0.0, cz = 1.0, sz = 0.0;
+  const double w = cy * cx * cz + sy * sx * sz;
+  const double qx = cy * sx * cz + sy * cx * sz;
+  const double qy = sy * cx * cz - cy * sx * sz;
+  const double qz = cy * cx * sz - sy * sx * cz;
+  return Quat(static_cast<float>(w), static_cast<float>(qx), static_cast<float>(qy), static_cast<float>(qz));
+}
+
+namespace {
+
+// The sine of the X Euler angle as carvex::ToEuler reads it (normalised, in double).
+double PitchSine(const Quat& qf) {
+  double w = qf.w, x = qf.x, y = qf.y, z = qf.z;
+  const double n = std::sqrt(w * w + x * x + y * y + z * z);
+  if (n <= 0.0) return 0.0;
+  w /= n; x /= n; y /= n; z /= n;
+  const double m12 = 2.0 * (y * z - w * x);
+  return std::clamp(-m12, -1.0, 1.0);
+}
+
+// The X Euler angle, 0..360, from its sine, as carvex::ToEuler turns it into degrees.
+float PitchDegrees(double sinX) {
+  double d = std::asin(sinX) * (180.0 / 3.14159265358979323846);
+  if (d < 0.0) d += 360.0;
+  if (d >= 360.0) d -= 360.0;
+  return static_cast<float>(d);
+}
+
+// The pitch reads 0..90 from a positive sine and 270..360 from a negative one: a sine below
+// sin 9.8 degrees is under the braking window, and a clearly negative one is past 180 degrees
+// either way, so neither needs the arcsine. (A sine just below zero may round to 360 and wrap
+// to 0: that one is worked out.)
+float PitchFromSine(double sinX) {
+  if (sinX >= kNoBrakeBelowSine || (sinX < 0.0 && sinX > -1e-6)) return PitchDegrees(sinX);
+  return sinX < 0.0 ? 360.0f : 0.0f;
+}
+
+}  // namespace
+
+// The sine is 2 (wx - yz) over the squared length; far enough from the two bounds above, that
+// ratio decides without the square root and the divisions.
+float SpinPitch(const Quat& q) {
+  const double w = q.w, x = q.x, y = q.y, z = q.z;
+  const double n2 = w * w + x * x + y * y + z * z;
+  const double sine = 2.0 * (w * x - y * z);
+  if (sine > 0.0 && sine < 0.16 * n2) return 0.0f;
+  if (sine < -1e-5 * n2) return 360.0f;
+  return PitchFromSine(PitchSine(q));
+}
+
+float PitchOf(const Quat& rotation) { return PitchDegrees(PitchSine(rotation)); }
+
+KnifeFlight::KnifeFlight(const FlightWorld& world, const KnifeShape& shape)
+    : world_(world),
+      shape_(shape),
+      fullTurn_(TurnX(shape.fixedStep * kFullSpeed)),
+      bladeRadius_(glm::length(shape.bladeHalf)),
+      handleRadius_(glm::length(shape.handleHalf)),
+      knifeRadius_(std::max(glm::length(shape.bladeCenter) + bladeRadius_,
+                            glm::length(shape.handleCenter) + handleRadius_)),
+      sameTurn_(shape.bladeRotation == shape.handleRotation) {}
 
 KnifeShape KnifeShape::Read(const PlayerControl& knife, float fixedStep, float gravityY) {
   KnifeShape shape;
@@ -127,14 +194,15 @@ void KnifeFlight::Tap(FlightState& s) const {
 void KnifeFlight::Spin(FlightState& s) const {
   const float dt = shape_.fixedStep;
   const float y = s.position.y;
-  auto turn = [&] { s.rotation = s.rotation * carvex::Euler(dt * s.rotateSpeed, 0.0f, 0.0f); };
+  // The turn of this step about the knife's own X axis (the full-speed one is worked out once).
+  auto turn = [&] { s.rotation = s.rotation * (s.rotateSpeed == kFullSpeed ? fullTurn_ : TurnX(dt * s.rotateSpeed)); };
   if (y > s.beforeY) {
     s.knifeState = 1;
     s.rotateSpeed = kFullSpeed;
     turn();
   } else if (y < s.beforeY) {
     if (s.knifeState == 1) s.knifeState = 2;
-    const float p = PitchOf(s.rotation);
+    const float p = SpinPitch(s.rotation);
     if (p > kBrakeFrom && p <= kBrakeTo) {
       if (s.rotateSpeed > 0.0f) {
         s.rotateSpeed += s.rotateSpeed * (p * kBrakeRate) * dt;
@@ -175,54 +243,72 @@ void KnifeFlight::Step(FlightState& s) const {
 }
 
 void KnifeFlight::Contacts(FlightState& s) const {
-  const Box blade = BladeBox(s.position, s.rotation);
-  const Box handle = HandleBox(s.position, s.rotation);
+  // The parts' boxes as BladeBox and HandleBox make them; their axes only once a box is close
+  // enough to need the full test (one matrix for both when the parts sit the same way).
+  // A box the sphere round the whole knife stays outside of needs neither part's box.
+  Box blade, handle;
+  bool centers = false, axes = false;
+  auto parts = [&] {
+    if (centers) return;
+    blade.center = s.position + s.rotation * shape_.bladeCenter;
+    blade.half = shape_.bladeHalf;
+    handle.center = s.position + s.rotation * shape_.handleCenter;
+    handle.half = shape_.handleHalf;
+    centers = true;
+  };
+  auto overlaps = [&](Box& part, const Box& box) {
+    if (!axes) {
+      blade.axes = glm::mat3_cast(s.rotation * shape_.bladeRotation);
+      handle.axes = sameTurn_ ? blade.axes : glm::mat3_cast(s.rotation * shape_.handleRotation);
+      axes = true;
+    }
+    return Overlap(part, box);
+  };
   if (!s.nearFinish && world_.finishZ - s.position.z < FlightWorld::kCoinReach) s.nearFinish = true;
   bool stop = false, bounce = false;
-  const std::vector<uint16_t>& near = world_.Near(s.position.z);
-  // The blade's new contacts first, then the handle's, each in the order the level was read.
+  // In the order the level was read: the blade's new contact with a box, then the handle's (a cut
+  // target is gone for the handle; nothing else the blade does changes what the handle meets).
   Box scratch;
-  for (uint16_t i : near) {
+  for (uint16_t i : world_.Near(s.position.z)) {
     if (s.cut[i]) continue;
     const Surface& surface = world_.surfaces[i];
-    const Box& box = world_.BoxAt(surface, s.steps, scratch);
-    const bool now = Near(box, surface.reach, s.position) && Overlap(blade, box);
+    const Box& box = surface.rotator < 0 ? surface.box : world_.BoxAt(surface, s.steps, scratch);
+    const bool near = Near(box, surface.reach, s.position) && !SphereOutside(s.position, knifeRadius_, box);
+    if (near) parts();
+    const bool now = near && !SphereOutside(blade.center, bladeRadius_, box) && overlaps(blade, box);
     const bool began = now && !s.bladeTouching[i];
     s.bladeTouching[i] = now;
-    if (!began) continue;
-    switch (surface.kind) {
-      case SurfaceKind::Target: {
-        s.cut[i] = true;
-        s.bladeTouching[i] = s.handleTouching[i] = false;
-        ++s.cuts;
-        if (surface.comboFirst) s.comboFirst = true;
-        if (surface.comboLast) s.comboLast = true;
-        if (s.comboFirst && s.comboLast) ++s.perfect;
-        if (s.nearFinish) ++s.coins;
-        break;
+    if (began) {
+      switch (surface.kind) {
+        case SurfaceKind::Target: {
+          s.cut[i] = true;
+          s.bladeTouching[i] = s.handleTouching[i] = false;
+          ++s.cuts;
+          if (surface.comboFirst) s.comboFirst = true;
+          if (surface.comboLast) s.comboLast = true;
+          if (s.comboFirst && s.comboLast) ++s.perfect;
+          if (s.nearFinish) ++s.coins;
+          break;
+        }
+        case SurfaceKind::SafeSpot:
+          stop = true;
+          if (s.end == FlightEnd::Flying) s.end = FlightEnd::Stuck;
+          break;
+        case SurfaceKind::Finish:
+          stop = true;
+          if (s.end != FlightEnd::Dead) s.end = FlightEnd::Win;
+          break;
+        case SurfaceKind::Ground:
+          stop = true;
+          if (s.end != FlightEnd::Win) s.end = FlightEnd::Dead;
+          break;
       }
-      case SurfaceKind::SafeSpot:
-        stop = true;
-        if (s.end == FlightEnd::Flying) s.end = FlightEnd::Stuck;
-        break;
-      case SurfaceKind::Finish:
-        stop = true;
-        if (s.end != FlightEnd::Dead) s.end = FlightEnd::Win;
-        break;
-      case SurfaceKind::Ground:
-        stop = true;
-        if (s.end != FlightEnd::Win) s.end = FlightEnd::Dead;
-        break;
+      if (s.cut[i]) continue;
     }
-  }
-  for (uint16_t i : near) {
-    if (s.cut[i]) continue;
-    const Surface& surface = world_.surfaces[i];
-    const Box& box = world_.BoxAt(surface, s.steps, scratch);
-    const bool now = Near(box, surface.reach, s.position) && Overlap(handle, box);
-    const bool began = now && !s.handleTouching[i];
-    s.handleTouching[i] = now;
-    if (began && surface.kind != SurfaceKind::Ground) bounce = true;
+    const bool handleNow = near && !SphereOutside(handle.center, handleRadius_, box) && overlaps(handle, box);
+    const bool handleBegan = handleNow && !s.handleTouching[i];
+    s.handleTouching[i] = handleNow;
+    if (handleBegan && surface.kind != SurfaceKind::Ground) bounce = true;
   }
   if (stop) s.frozen = true;
   if (bounce && s.end != FlightEnd::Win && s.end != FlightEnd::Dead) {

@@ -71,7 +71,7 @@ class KnifeFlight {
   /// Below this height the knife stops for good.
   static constexpr float kFallLimit = -7.9f;
 
-  KnifeFlight(const FlightWorld& world, const KnifeShape& shape) : world_(world), shape_(shape) {}
+  KnifeFlight(const FlightWorld& world, const KnifeShape& shape);
 
   /// Marks what the knife already touches as touching (so it does not count as a new contact).
   void Settle(FlightState& s) const;
@@ -94,9 +94,18 @@ class KnifeFlight {
 
   const FlightWorld& world_;
   KnifeShape shape_;
+  carvex::Quat fullTurn_;          ///< one step's turn at full spin speed
+  float bladeRadius_, handleRadius_;  ///< bounding spheres of the two boxes
+  float knifeRadius_;              ///< a sphere round the knife's root holding both boxes
+  bool sameTurn_;                  ///< the blade and the handle sit the same way in the knife
 };
 
 /// The pitch the spin law reads from a rotation: its X Euler angle, 0..360.
 float PitchOf(const carvex::Quat& rotation);
+/// The same as far as the spin law tells pitches apart: PitchOf where the braking window's edge
+/// is near, else 0 (a pitch below 9.8 degrees) or 360 (one past 180), found without the arcsine.
+float SpinPitch(const carvex::Quat& rotation);
+/// carvex::Euler(x, 0, 0) to the last bit, from one sine and cosine instead of three.
+carvex::Quat TurnX(float x);
 
 }  // namespace autoplay
