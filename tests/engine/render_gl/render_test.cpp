@@ -6,11 +6,16 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "support/allocation_counter.h"
 #include "engine/core/log.h"
+#include "engine/core/paths.h"
 #include "engine/mesh/material.h"
 #include "engine/mesh/mesh_builder.h"
 #include "engine/mesh/mesh_renderer.h"
@@ -410,6 +415,33 @@ TEST(WindowRenderer, AMissingTextureOrFontDrawsAndSaysSoOnce) {
   for (float y = r.min.y; y < r.Max().y; y += 1.0f)
     for (float x = r.min.x; x < r.Max().x; x += 1.0f) dark += f.At({x, y}).b > 60 && f.At({x, y}).r < 60;
   EXPECT_GT(dark, 200);
+}
+
+// A 74-byte PNG whose header says 60000 x 60000 (an update can deliver one): the decoder would
+// allocate 14 GB before failing. Its header is read first, the texture draws white, one warning.
+TEST(WindowRenderer, AnImageAnnouncingAHugeSizeIsRefusedBeforeDecoding) {
+  const unsigned char png[74] = {
+      0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0xea, 0x60, 0, 0, 0xea,
+      0x60, 8, 6, 0, 0, 0, 0x12, 0x34, 0x56, 0x78, 0, 0, 0, 17, 'I', 'D', 'A', 'T', 0x78, 0x9c, 0x63, 0x60, 0x18,
+      0x05, 0xa3, 0x60, 0x14, 0x0c, 0x77, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60,
+      0x82};
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("carvex-huge-" + std::to_string(::getpid()) + ".png");
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
+  constexpr const char* kName = "Assets/Project/Textures/UI/Huge.png";
+  Paths::SetAssetOverrides(std::make_shared<Paths::AssetOverrides>(Paths::AssetOverrides{{kName, file.string()}}));
+  auto shell = testing::OpenTestShell();
+  ASSERT_TRUE(shell);
+  testing::LogCapture log;
+  LitBoxScene s(shell->GetRenderer());
+  s.image->SetSprite(Sprite::FromTexture(kName, 64, 64));
+  shell->Run(s.world, 3);
+  const Frame f = testing::ReadFrame(*shell);
+  const Rgb white = f.At(UIRect::Find(*s.icon)->ScreenBounds().Center());
+  EXPECT_GE(std::min({white.r, white.g, white.b}), 245) << "drawn plain white";
+  EXPECT_EQ(log.Count("Huge.png cannot be loaded (the PNG announces 60000 x 60000 pixels, more than"), 1);
+  Paths::SetAssetOverrides(nullptr);
+  std::filesystem::remove(file);
 }
 
 TEST(WindowRenderer, TexturesAreLoadedAheadOfTheirFirstDraw) {

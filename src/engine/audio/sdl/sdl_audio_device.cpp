@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/media_check.h"
 #include "engine/core/paths.h"
+#include "engine/core/quote.h"
 
 namespace carvex {
 namespace {
@@ -244,6 +246,11 @@ AudioClipId SdlAudioDevice::LoadClip(std::string_view assetPath, AudioClipKind k
     return 0;
   }
   const std::string file = Paths::ResolveAsset(std::string(assetPath));
+  // The header first: a clip is decoded whole, to whatever length and format it announces.
+  if (std::string why; !CheckSoundFile(file, kind != AudioClipKind::Sound, why)) {
+    Log::Warning(Str("[audio] cannot load '", Quote(assetPath), "': ", why));
+    return 0;
+  }
   Impl::Clip clip;
   clip.kind = kind;
   clip.path = std::string(assetPath);

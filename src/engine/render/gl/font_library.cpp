@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "engine/core/log.h"
+#include "engine/core/media_check.h"
 #include "engine/core/paths.h"
+#include "engine/core/quote.h"
 
 namespace carvex::gl {
 namespace {
@@ -36,6 +38,10 @@ FontLibrary::~FontLibrary() {
 FontFace* FontLibrary::Open(const std::string& path) {
   if (!ttfReady_) return nullptr;
   const std::string file = Paths::ResolveAsset(path);
+  if (std::string why; !CheckFontFile(file, why)) {
+    Log::Warning(Str("[render] font ", Quote(path), " cannot be opened (", why, ")"));
+    return nullptr;
+  }
   TTF_Font* font = TTF_OpenFont(file.c_str(), kMeasureSize);
   if (!font) {
     Log::Warning(Str("[render] font ", path, " cannot be opened (", TTF_GetError(), ")"));

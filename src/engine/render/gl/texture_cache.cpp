@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/media_check.h"
 #include "engine/core/paths.h"
+#include "engine/core/quote.h"
 
 namespace carvex::gl {
 namespace {
@@ -88,6 +90,13 @@ void HalveInto(const uint8_t* src, int w, int h, std::vector<uint8_t>& out, int&
 // driver to generate them instead draws every level through its blitter: on a software
 // rasteriser that compiles shaders the first time and costs milliseconds per texture, in the
 // frame the texture is first drawn.
+// The largest texture this GL takes, at most the game's own limit.
+uint32_t MaxSide() {
+  GLint most = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+  return most > 0 ? std::min(kMaxImageSide, static_cast<uint32_t>(most)) : kMaxImageSide;
+}
+
 GLuint Upload(const uint8_t* rgba, int width, int height, bool mipmaps) {
   GLuint id = 0;
   glGenTextures(1, &id);
@@ -127,6 +136,13 @@ TextureCache::Entry TextureCache::Load(const std::string& assetPath) const {
   ++loads_;
   Entry e;
   const std::string file = Paths::ResolveAsset(assetPath);
+  // The header first: the decoder would allocate whatever size it announces.
+  std::string why;
+  if (!CheckImageFile(file, MaxSide(), why)) {
+    Log::Warning(Str("[render] texture ", Quote(assetPath), " cannot be loaded (", why, "); it draws as plain white"));
+    e.failed = true;
+    return e;
+  }
   SDL_Surface* loaded = gl::LoadImage(file.c_str());
   if (!loaded) {
     Log::Warning(Str("[render] texture ", assetPath, " cannot be loaded (", gl::ImageError(),
