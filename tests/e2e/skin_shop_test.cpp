@@ -3,10 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/host/desktop_host.h"
+#include "engine/mesh/mesh.h"
+#include "engine/mesh/mesh_renderer.h"
+#include "engine/physics/box_collider.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "engine/ui/button.h"
 #include "engine/ui/pointer_handler.h"
 #include "engine/ui/text.h"
 #include "framework/event/event_pool.h"
@@ -56,6 +63,18 @@ class SkinShop : public FormRun {
 
   static bool Shown(const carvex::Ref<carvex::SceneObject>& o) { return o->ActiveSelf(); }
 
+  /// The equip button reads "使用中" and takes no clicks (true), or offers to equip (false).
+  static bool InUseShown(SkinForm& shop) {
+    const bool look = shop.EquippedLook->ActiveInHierarchy();
+    const bool disabled = !shop.BtnEquip->GetComponent<carvex::Button>()->IsInteractable();
+    EXPECT_EQ(look, disabled);
+    if (look) {
+      const carvex::Text* label = shop.EquippedLook->Find("Label")->GetComponent<carvex::Text>();
+      EXPECT_EQ(label->text, "使用中");
+    }
+    return look && disabled && Shown(shop.BtnEquip);
+  }
+
   carvex::Json StoredSkin(int id) {
     const carvex::Json stored = StoredSkinData();
     for (const carvex::Json& s : stored["SkinItemDateList"])
@@ -68,6 +87,7 @@ TEST_F(SkinShop, OpensOnTheEquippedSkinWithNineCellsMadeOnce) {
   SkinForm& shop = OpenShop();
   ASSERT_EQ(shop.SkinItemList.size(), 9u);
   EXPECT_EQ(shop.ChosenItemData()->ID(), 1);
+  EXPECT_TRUE(InUseShown(shop));
   EXPECT_TRUE(Shown(Cell(shop, 1).EquippedCon));
   EXPECT_TRUE(Shown(Cell(shop, 1).UnLockCon));
   EXPECT_TRUE(Shown(Cell(shop, 2).CoinLockCon));
@@ -187,8 +207,13 @@ TEST_F(SkinShop, EquippingSavesTheSkinMovesTheMarkAndReskinsTheKnife) {
   SkinForm& shop = OpenShop();
   Choose(shop, 3);
   TapOn(shop, "Actions/BtnLockCoin");
+  EXPECT_FALSE(InUseShown(shop));  // bought, not yet in use
   TapOn(shop, "Actions/BtnEquip");
   EXPECT_EQ(PlayerSkinDate::Instance().SkinData().SkinEquippedID, 3);
+  EXPECT_TRUE(InUseShown(shop));
+  Choose(shop, 1);
+  EXPECT_FALSE(InUseShown(shop));  // owned, and equipping it goes back to it
+  Choose(shop, 3);
   EXPECT_EQ(StoredSkinData()["SkinEquippedID"], 3);
   EXPECT_TRUE(Shown(Cell(shop, 3).EquippedCon));
   EXPECT_FALSE(Shown(Cell(shop, 1).EquippedCon));
@@ -207,6 +232,66 @@ TEST_F(SkinShop, EquippingSavesTheSkinMovesTheMarkAndReskinsTheKnife) {
   auto* hud = dynamic_cast<GameForm*>(Ui().GetUIForm(Kestrel::Utils::AssetUtil::GetUIFormAsset("Game/GameForm"))->Logic());
   ASSERT_NE(hud, nullptr);
   EXPECT_EQ(hud->EquippedSkinIcon->sprite.Path(), "Assets/Project/Textures/SkinTextures/Dagger.png");
+}
+
+/// Up-axis extent of a skin model's parts, in the model's own frame (its up axis is the blade's).
+struct PartSpan {
+  std::string name;
+  float low = 3.4e38f, high = -3.4e38f;
+};
+
+std::vector<PartSpan> Spans(carvex::SceneObject& model) {
+  std::vector<PartSpan> spans;
+  std::vector<carvex::MeshRenderer*> parts;
+  model.GetComponentsInChildren(parts, true);
+  for (carvex::MeshRenderer* part : parts) {
+    const carvex::Mesh* mesh = part->GetMesh().get();
+    if (!mesh) continue;
+    PartSpan span{part->GetObject().Name()};
+    for (const carvex::Vec3& p : mesh->positions) {
+      const carvex::Vec3 at = model.GetTransform().InverseTransformPoint(part->GetTransform().TransformPoint(p));
+      span.low = std::min(span.low, at.y);
+      span.high = std::max(span.high, at.y);
+    }
+    spans.push_back(span);
+  }
+  return spans;
+}
+
+// Every skin's blade (the part named "Steel", or "Beam" for the laser) starts where the parts
+// below it end, so no blade floats over its grip or guard, and its tip ends at the top of the
+// blade's contact box, so the knife sticks where the tip goes in. The shop shows the same models.
+TEST_F(SkinShop, EverySkinsBladeMeetsItsHandleAndEndsAtTheBladeBoxTop) {
+  SkinForm& shop = OpenShop();
+  run.Step();
+  carvex::SceneObject& knife = run.Knife().GetObject();
+  const carvex::BoxCollider* box = knife.Find("Blade")->GetComponent<carvex::BoxCollider>();
+  const float boxTop = box->center.y + 0.5f * box->size.y;
+  carvex::SceneObject* models = run.Knife().KinfesParent.Get();
+  ASSERT_EQ(models->ChildCount(), 9u);
+  ASSERT_EQ(shop.Rotator->ChildCount(), 9u);
+  for (size_t k = 0; k < models->ChildCount(); ++k) {
+    carvex::SceneObject& model = *models->Child(k);
+    SCOPED_TRACE(model.Name());
+    model.SetActive(true);  // a skin the knife has not worn yet has not built its meshes
+    const std::vector<PartSpan> spans = Spans(model);
+    auto blade = std::find_if(spans.begin(), spans.end(),
+                              [](const PartSpan& s) { return s.name == "Steel" || s.name == "Beam"; });
+    ASSERT_NE(blade, spans.end());
+    float below = -3.4e38f;  // the top of what holds the blade
+    for (const PartSpan& s : spans)
+      if (s.high < blade->high && s.low < blade->low) below = std::max(below, s.high);
+    EXPECT_LE(blade->low - below, 0.001f) << "the blade floats over its handle";
+    EXPECT_NEAR(blade->high, boxTop, 0.05f) << "the tip is not where the knife sticks";
+
+    const std::vector<PartSpan> shown = Spans(*shop.Rotator->Child(k));
+    ASSERT_EQ(shown.size(), spans.size());
+    for (size_t i = 0; i < spans.size(); ++i) {
+      EXPECT_EQ(shown[i].name, spans[i].name);
+      EXPECT_NEAR(shown[i].low, spans[i].low, 1e-4f) << spans[i].name;
+      EXPECT_NEAR(shown[i].high, spans[i].high, 1e-4f) << spans[i].name;
+    }
+  }
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ void SkinForm::DescribeFields(carvex::Fields<SkinForm>& f) {
   f.Field("BtnEquip", &SkinForm::BtnEquip);
   f.Field("BtnLockVideo", &SkinForm::BtnLockVideo);
   f.Field("BtnLockCoin", &SkinForm::BtnLockCoin);
+  f.Field("EquippedLook", &SkinForm::EquippedLook);
   f.Field("CoinShowText", &SkinForm::CoinShowText);
   f.Field("Rotator", &SkinForm::Rotator);
   f.Field("MouseVectorInit", &SkinForm::MouseVectorInit);
@@ -156,9 +157,17 @@ void SkinForm::FreshChosenView(SkinItemData& item) {
     Show(BtnLockVideo, false);
     Show(BtnLockCoin, false);
   }
+  FreshEquipState(item);
   if (carvex::Text* price = CoinShowText.Get()) price->SetText(std::to_string(item.CoinPay()));
   if (carvex::SceneObject* rotator = Rotator.Get())
     rotator->GetTransform().SetEulerAngles(carvex::Vec3(0.0f, kPreviewYaw, 0.0f));
+}
+
+void SkinForm::FreshEquipState(const SkinItemData& item) {
+  // Equipping the skin already in use would do nothing: say so instead of offering it.
+  const bool inUse = !item.IsLock() && PlayerSkinDate::Instance().SkinData().SkinEquippedID == item.ID();
+  if (carvex::Button* equip = ButtonOn(BtnEquip)) equip->interactable = !inUse;
+  Show(EquippedLook, inUse);
 }
 
 void SkinForm::ClickEquipped() {
@@ -175,6 +184,7 @@ void SkinForm::ClickEquipped() {
     carvex::Log::Warning("SkinForm: there is no knife in the scene to re-skin");
   for (const auto& cell : SkinItemList)
     if (UISkinItem* ui = ItemOn(cell)) ui->SetEquipped(ui->ID == id);
+  FreshEquipState(*chosen);
 }
 
 void SkinForm::ClickVideoUnlock() {

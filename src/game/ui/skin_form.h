@@ -39,6 +39,9 @@ class SkinForm : public Kestrel::UI::UGuiForm {
   carvex::Ref<carvex::SceneObject> BtnEquip;
   carvex::Ref<carvex::SceneObject> BtnLockVideo;
   carvex::Ref<carvex::SceneObject> BtnLockCoin;
+  /// Drawn over BtnEquip while the chosen skin is the one in use ("使用中"); the button then
+  /// takes no clicks.
+  carvex::Ref<carvex::SceneObject> EquippedLook;
   /// The price of the chosen skin.
   carvex::Ref<carvex::Text> CoinShowText;
   /// The 3D preview: child k shows the skin with id k + 1.
@@ -55,7 +58,7 @@ class SkinForm : public Kestrel::UI::UGuiForm {
   void InitItems(bool isFresh);
   /// Chooses `item`: the action buttons, the chosen marks and the preview follow it.
   void SetSkinItemChose(PlayerSkinDate::SkinItemData& item);
-  /// The action button, price and preview pose of `item`.
+  /// The action button (equip, in use, buy or video), price and preview pose of `item`.
   void FreshChosenView(PlayerSkinDate::SkinItemData& item);
   /// Unlocks `itemDate` (saving the collection) and refreshes the cells, keeping the choice.
   void SetUnlock(PlayerSkinDate::SkinItemData& itemDate);
@@ -84,6 +87,8 @@ class SkinForm : public Kestrel::UI::UGuiForm {
   void OnOpen(const std::any& userData) override;
 
  private:
+  /// BtnEquip takes clicks, and EquippedLook hides, unless `item` is the skin in use.
+  void FreshEquipState(const PlayerSkinDate::SkinItemData& item);
   void SetSkinItemChose(size_t index);
 
   /// Index of the chosen skin in the collection's list.

@@ -1,0 +1,60 @@
+// What players see of the forms that has gone wrong before: cards that let the scene show
+// through them, the shop's title off the centre line.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/ui/image.h"
+#include "engine/ui/ui_rect.h"
+#include "game/ui/skin_form.h"
+#include "result_form_support.h"
+
+namespace e2e {
+namespace {
+
+/// Every card of a form: a light rounded panel of at least 600 x 400 canvas units (shown or not).
+std::vector<const carvex::Image*> Cards(const carvex::Component& form) {
+  std::vector<carvex::Image*> images;
+  form.GetObject().GetComponentsInChildren(images, true);
+  std::vector<const carvex::Image*> cards;
+  for (const carvex::Image* image : images) {
+    const carvex::UIRect* rect = carvex::UIRect::Find(image->GetObject());
+    const carvex::Color c = image->color;
+    const bool light = c.r > 0.8f && c.g > 0.8f && c.b > 0.8f && c.a > 0.0f;  // not a shadow or a tap area
+    if (image->shape == carvex::DrawShape::RoundedRect && light && rect && rect->anchorMin == rect->anchorMax &&
+        rect->sizeDelta.x >= 600.0f && rect->sizeDelta.y >= 400.0f)
+      cards.push_back(image);
+  }
+  return cards;
+}
+
+TEST_F(FormRun, EveryModalCardIsOpaque) {
+  struct Case {
+    const char* asset;
+    const char* group;
+  };
+  const Case cases[] = {{"Game/WinForm", "Middle"},     {"Game/LoseForm", "Middle"},
+                        {"Game/SettingForm", "Middle"}, {"Game/CoinGetForm", "Middle"},
+                        {"Game/SkinGetForm", "Popup"},  {"Game/GradeForm", "Popup"},
+                        {"Main/LoadingPage", "Popup"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asset);
+    Kestrel::UI::UGuiForm& form = Open<Kestrel::UI::UGuiForm>(c.asset, c.group, true);
+    const std::vector<const carvex::Image*> cards = Cards(form);
+    EXPECT_FALSE(cards.empty());
+    for (const carvex::Image* card : cards) EXPECT_EQ(card->color.a, 1.0f) << card->GetObject().Name();
+    form.Close(true);
+    run.Step();
+  }
+}
+
+TEST_F(FormRun, TheShopTitleSitsOnTheScreensCentreLine) {
+  SkinForm& shop = Open<SkinForm>("Game/SkinForm", "Middle");
+  const float width = run.GetApp().GetWorld().GetInput().ScreenSize().x;
+  EXPECT_NEAR(CentreOf(shop, "Title").x, 0.5f * width, 0.5f);
+}
+
+}  // namespace
+}  // namespace e2e
