@@ -125,7 +125,8 @@ void GameForm::OnInit(const std::any& userData) {
   carvex::TimerSystem::Of(GetWorld()).After(kLoadingPageCloseDelay, [] {
     carvex::Log::Info("guanbi LoadingPage");
     Kestrel::UI::UGuiForm* page = UIExtension::GetUIForm(GameEntry::UI(), kLoadingPage, "Popup");
-    if (page && page->GetObject().GetComponent<Kestrel::UI::Common::LoadingPage>()) page->Close(true);
+    if (auto* loading = page ? page->GetObject().GetComponent<Kestrel::UI::Common::LoadingPage>() : nullptr)
+      loading->Dismiss();
   });
 }
 

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "engine/timer/timer_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/slider.h"
@@ -31,7 +33,40 @@ std::string LoadingPage::FormatPercent(float value, int decimals) {
 void LoadingPage::OnOpen(const std::any& userData) {
   UGuiForm::OnOpen(userData);
   StopAllRoutines();
-  if (auto* group = GetComponent<carvex::CanvasGroup>()) group->alpha = 1.0f;
+  if (auto* group = GetComponent<carvex::CanvasGroup>()) {
+    group->alpha = 1.0f;
+    group->blocksRaycasts = true;
+  }
+  openedAt_ = GetWorld().GetTime().Now();
+  dismissing_ = false;
+}
+
+void LoadingPage::OnClose(bool isShutdown, const std::any& userData) {
+  dismissing_ = false;
+  ++dismissal_;
+  UGuiForm::OnClose(isShutdown, userData);
+}
+
+void LoadingPage::Dismiss() {
+  if (dismissing_) return;
+  dismissing_ = true;
+  // What it covered is ready: taps from now on play, as they did when the page went at once.
+  if (auto* group = GetComponent<carvex::CanvasGroup>()) group->blocksRaycasts = false;
+  const double left = openedAt_ + kMinShowTime - GetWorld().GetTime().Now();
+  if (left <= 0.0) {
+    FadeOut();
+    return;
+  }
+  // A timer of an earlier opening that was closed some other way must not cut this one short.
+  const unsigned dismissal = ++dismissal_;
+  carvex::Ref<LoadingPage> self(this);
+  carvex::TimerSystem::Of(GetWorld()).After(static_cast<float>(left), [self, dismissal] {
+    if (LoadingPage* page = self.Get(); page && page->dismissing_ && page->dismissal_ == dismissal) page->FadeOut();
+  });
+}
+
+void LoadingPage::FadeOut() {
+  Close(false);  // the form's close fade: kFadeOutTime from full strength
 }
 
 void LoadingPage::UpdateProgress(float value) {

@@ -5,6 +5,10 @@
 // download on a carrier data network, the page also shows a notice: a message with "重试"
 // (retry), or with "下载" (download) and "退出" (quit). Messages are string-table keys, so an open
 // notice follows a change of language.
+//
+// A scene that loads in a few frames would make the page a flicker, so Dismiss keeps it up for
+// at least kMinShowTime of game time after it opened and then fades it out over kFadeOutTime;
+// from Dismiss on it lets taps through to the screen it uncovers, which is ready by then.
 
 #include <functional>
 #include <string>
@@ -35,6 +39,18 @@ class LoadingPage : public UGuiForm {
   carvex::Ref<carvex::Button> downloadButton;
   carvex::Ref<carvex::Button> quitButton;
 
+  /// Game seconds the page stays up at the least, counted from its opening.
+  static constexpr double kMinShowTime = 0.6;
+  /// Game seconds of the fade-out that follows (the form's own close fade).
+  static constexpr double kFadeOutTime = FadeTime;
+
+  /// Takes the page away: once it has been up for kMinShowTime (at once if it has), it fades out
+  /// over kFadeOutTime and closes. Taps go through it from now on. Later calls while it goes
+  /// change nothing.
+  void Dismiss();
+  /// True from Dismiss until the page has closed.
+  bool Dismissing() const { return dismissing_; }
+
   /// Sets the bar to `value` (0..1) and the text to it as a percentage with two decimals
   /// ("42.50%").
   void UpdateProgress(float value);
@@ -63,10 +79,18 @@ class LoadingPage : public UGuiForm {
   /// Shows the page at full strength at once: it covers a screen with nothing drawn yet, so a
   /// fade-in would only show that.
   void OnOpen(const std::any& userData) override;
+  void OnClose(bool isShutdown, const std::any& userData) override;
 
  private:
   void ShowNotice(const std::string& message, std::vector<std::string> args, bool retry);
   void Bind(const carvex::Ref<carvex::Button>& button, std::function<void()> action);
+  /// Starts the fade-out close.
+  void FadeOut();
+
+  /// Game time of the last opening.
+  double openedAt_ = 0.0;
+  bool dismissing_ = false;
+  unsigned dismissal_ = 0;
 };
 
 }  // namespace Kestrel::UI::Common

@@ -21,6 +21,8 @@ class UGuiForm : public carvex::FormLogic {
  public:
   /// Drawing-order step between two neighbouring forms of one group.
   static constexpr int DepthFactor = 100;
+  /// Seconds of every fade-in and of the fade-out before a close.
+  static constexpr float FadeTime = 0.3f;
 
   UGuiForm();
   ~UGuiForm() override;
@@ -54,9 +56,6 @@ class UGuiForm : public carvex::FormLogic {
   void OnDepthChanged(int uiGroupDepth, int depthInUIGroup) override;
 
  private:
-  /// Seconds of every fade-in and of the fade-out before a close.
-  static constexpr float FadeTime = 0.3f;
-
   /// Fades the whole form to alpha 0 over `duration` seconds, then closes it.
   carvex::Routine CloseCo(float duration);
   /// The fade-in shared by OnOpen and OnResume.

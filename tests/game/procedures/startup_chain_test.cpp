@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "boot_run.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/core/platform.h"
 #include "engine/render/quality_settings.h"
 #include "engine/scene/world.h"
@@ -71,7 +72,9 @@ TEST(StartupChain, SinglePackageBootsToTheMainSceneThroughTheBinaryTables) {
   }
   ASSERT_EQ(run.Current(), "Main");
   EXPECT_TRUE(pageSeen);
-  EXPECT_FALSE(GameEntry::UI()->HasUIForm(loadingPage));  // closed at once once the scene is in
+  // Once the scene is in, the page is on its way out (it stays up a little, then fades).
+  ASSERT_EQ(Pages(run.GetApp().GetWorld()).size(), 1u);
+  EXPECT_TRUE(Pages(run.GetApp().GetWorld()).front()->Dismissing());
   EXPECT_EQ(run.Procedures(), (Names{"Launch", "Splash", "InitResources", "Preload", "ChangeScene", "Main"}));
 
   // The tables were read in their binary form, and the scene loaded is "Main".
@@ -88,6 +91,43 @@ TEST(StartupChain, SinglePackageBootsToTheMainSceneThroughTheBinaryTables) {
   EXPECT_TRUE(GameEntry::Ad()->Initialised());
   run.Step(3);
   EXPECT_EQ(run.Current(), "Main");  // never left
+}
+
+// However fast the scene loads, the page is up for 0.6 s of game time at full strength, lets
+// taps through once the scene is in, fades out over 0.3 s and is gone.
+TEST(StartupChain, TheLoadingPageStaysSixTenthsOfASecondThenFadesOutOverThreeTenths) {
+  BootRun run(BootRun::Setup{});
+  carvex::World& world = run.GetApp().GetWorld();
+  const std::string loadingPage = "Assets/Project/UI/UIPrefabs/Main/LoadingPage.prefab";
+  for (int frame = 0; frame < 600 && !(GameEntry::UI() && GameEntry::UI()->HasUIForm(loadingPage)); ++frame) run.Step();
+  ASSERT_TRUE(GameEntry::UI()->HasUIForm(loadingPage));
+  const double opened = world.GetTime().Now();
+  LoadingPage* page = Pages(world).front();
+  const carvex::CanvasGroup* group = page->GetComponent<carvex::CanvasGroup>();
+  ASSERT_NE(group, nullptr);
+
+  double fadeStart = -1.0, gone = -1.0;
+  bool halfway = false;
+  for (int frame = 0; frame < 300 && gone < 0.0; ++frame) {
+    run.Step();
+    const double t = world.GetTime().Now() - opened;
+    if (!GameEntry::UI()->HasUIForm(loadingPage)) {
+      gone = t;
+      break;
+    }
+    if (group->alpha < 1.0f && fadeStart < 0.0) fadeStart = t;
+    if (fadeStart < 0.0) {
+      EXPECT_EQ(group->alpha, 1.0f) << t;
+    }
+    halfway = halfway || (group->alpha > 0.3f && group->alpha < 0.7f);
+    if (run.Current() == "Main") {
+      EXPECT_FALSE(group->blocksRaycasts) << t;
+    }
+  }
+  const double frame = 1.0 / 60.0;
+  EXPECT_NEAR(fadeStart, 0.6 + frame, frame + 1e-6);  // the first frame counted after the wait
+  EXPECT_NEAR(gone, 0.9 + frame, 2 * frame + 1e-6);
+  EXPECT_TRUE(halfway);
 }
 
 TEST(StartupChain, TheEditorFlagSkipsTheResourceSteps) {

@@ -73,8 +73,8 @@ void ProcedureChangeScene::OnLoadSceneSuccess(carvex::Object* sender, const carv
   if (!ne || !IsUserData(ne->UserData, this)) return;
   m_IsChangeSceneComplete = true;
   m_FailurePage.Close();
-  if (UI::UGuiForm* form = UIExtension::GetUIForm(GameEntry::UI(), kLoadingPageForm, kLoadingPageGroup))
-    form->Close(true);
+  // Kept up long enough to read and faded out, rather than a flicker of a few frames.
+  if (LoadingPage* page = OpenLoadingPage()) page->Dismiss();
 }
 
 void ProcedureChangeScene::OnLoadSceneFailure(carvex::Object* sender, const carvex::EventArgs& e) {
