@@ -13,11 +13,14 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/ui/text.h"
+#include "framework/event/event_pool.h"
 #include "engine/ui/utf8.h"
 #include "framework/localization/localization_manager.h"
 #include "framework/localization/string_table.h"
 #include "framework/setting/setting_manager.h"
 #include "game/ui/lose_form.h"
+#include "game/progress/game_events.h"
+#include "game/ui/loading_page.h"
 #include "game/ui/setting_form.h"
 #include "result_form_support.h"
 #include "support/log_capture.h"
@@ -180,6 +183,87 @@ TEST_F(LanguageSwitch, TheSettingsButtonStepsToTheNextLanguageAndEveryOpenFormFo
   EXPECT_EQ(label.text, "语言：中文");
   EXPECT_EQ(level.text, "关卡:1");
   EXPECT_EQ(Kestrel::GameEntry::Setting()->GetString(LocalizationManager::kStoredKey), "zh");
+}
+
+// Every text of every screen fits its place in both languages: a line that may not wrap is no wider
+// than its rect (or, for a text placed on a point, its parent's), and wrapped lines are no taller
+// than the rect. A text that does not fit is shortened in its table; sizes stay as designed.
+class TextsFit : public FormRun {
+ protected:
+  const carvex::TextMeasurer& Measurer() { return carvex::UISystem::Of(run.GetApp().GetWorld())->Measurer(); }
+
+  static float WidthFor(const carvex::Text& t) {
+    for (const carvex::SceneObject* o = &t.GetObject(); o; o = o->Parent())
+      if (const carvex::UIRect* r = carvex::UIRect::Find(*o); r && r->LocalRect().size.x > 0.5f)
+        return r->LocalRect().size.x;
+    return 0.0f;
+  }
+
+  void ExpectFits(const carvex::SceneObject& root, const std::string& where) {
+    std::vector<carvex::Text*> texts;
+    root.GetComponentsInChildren<carvex::Text>(texts, /*includeInactive=*/true);
+    for (carvex::Text* t : texts) {
+      if (t->key.empty()) continue;
+      t->Resolve();  // hidden ones too (a notice, a praise not shown yet)
+      const std::string name = where + " " + t->key + " \"" + t->text + "\"";
+      const float width = WidthFor(*t);
+      ASSERT_GT(width, 0.0f) << name;
+      const carvex::TextMeasurer& m = Measurer();
+      if (!t->wrap) {
+        EXPECT_LE(t->PreferredWidth(m), width + 1.0f) << name << " is wider than its " << width;
+      } else if (const float height = t->Rect().LocalRect().size.y; height > 0.5f) {
+        EXPECT_LE(t->PreferredHeight(m), height + 1.0f) << name << " takes more lines than fit";
+      }
+    }
+  }
+};
+
+TEST_F(TextsFit, EveryScreenInBothLanguages) {
+  LocalizationManager* texts = LocalizationManager::Current();
+  ASSERT_NE(texts, nullptr);
+  const char* forms[] = {"Game/WinForm",      "Game/LoseForm",  "Game/SkinForm",      "Game/SettingForm",
+                         "Game/CoinGetForm",  "Game/SkinGetForm", "Game/GradeForm",   "Game/EvaluateForm",
+                         "Main/LoadingPage",  "Popup/ForceUpdatePopup"};
+  for (const char* code : {"zh", "en"}) {
+    SCOPED_TRACE(code);
+    ASSERT_TRUE(texts->SetLanguage(code));
+    run.Step();
+    ExpectFits(Kestrel::UI::UIExtension::GetUIForm(&Ui(), "Game/GameForm")->GetObject(), "Game/GameForm");
+    for (const char* form : forms) {
+      Kestrel::UI::UIExtension::OpenUI(Kestrel::GameEntry::UI(), form, "Popup", false, false);
+      run.Step(3);
+      Kestrel::UI::UGuiForm* open = Kestrel::UI::UIExtension::GetUIForm(&Ui(), form);
+      ASSERT_NE(open, nullptr) << form;
+      ExpectFits(open->GetObject(), form);
+      // The words that code puts into these forms.
+      if (auto* page = open->GetObject().GetComponent<Kestrel::UI::Common::LoadingPage>()) {
+        for (const char* key : {"startup.version_request_failed", "startup.version_reply_unreadable",
+                                "startup.platform_not_supported", "startup.version_list_failed",
+                                "startup.resources_failed", "startup.data_table_failed", "startup.scene_failed"}) {
+          page->ShowFailure(key, {});
+          ExpectFits(open->GetObject(), key);
+        }
+        page->ShowDownloadPrompt("startup.carrier_download", {"123.45 MB"}, {}, {});
+        ExpectFits(open->GetObject(), "startup.carrier_download");
+        page->HideNotice();
+      }
+      if (std::string_view(form) == "Game/WinForm")
+        if (auto* win = open->GetObject().GetComponent<WinForm>(); win && win->TxtPlain) {
+          win->TxtPlain->SetKey(WinForm::kNothingToTakeLabel);
+          ExpectFits(open->GetObject(), "win.continue");
+        }
+      open->Close(true);
+      run.Step(2);
+    }
+    // The tips fired from code, in the bubble.
+    Kestrel::UI::UGuiForm* tip = Kestrel::UI::UIExtension::GetUIForm(&Ui(), "Popup/BubbleTipPopup");
+    ASSERT_NE(tip, nullptr);
+    for (const char* key : {"tip.coins_200", "tip.bought", "tip.video_refused"}) {
+      Kestrel::GameEntry::Event()->Fire(nullptr, KS::BubbleTipEventArgs::Create(std::any(std::string(key))));
+      run.Step();
+      ExpectFits(tip->GetObject(), key);
+    }
+  }
 }
 
 }  // namespace
