@@ -301,6 +301,12 @@ TEST(Hud, OnTheFinishTableASliceFliesACoinAndLeavesTheCounter) {
   service.SetIsFinishKnifeTargetAddNum(false);
 }
 
+/// Screen pixels per canvas unit of the flying items' parent, up the screen.
+float PixelsPerUnit(const carvex::UIRect& rect) {
+  const carvex::UIRect& parent = *rect.ParentRect();
+  return parent.LocalToScreenPoint(Vec2(0.0f, 1.0f)).y - parent.LocalToScreenPoint(Vec2(0.0f)).y;
+}
+
 TEST(Hud, FlyingItemsLandOnTheirWorldPointAtEveryWindowSize) {
   ContentRun run({.tableTemplate = {}, .level = 1});
   ASSERT_TRUE(run.Ready());
@@ -308,11 +314,12 @@ TEST(Hud, FlyingItemsLandOnTheirWorldPointAtEveryWindowSize) {
   carvex::Input& input = run.GetApp().GetWorld().GetInput();
   carvex::Camera& camera = *Kestrel::UI::SceneCameraForHud();
   const Vec3 world(0.0f, -3.0f, 6.0f);
-  auto landsOn = [&](const carvex::UIRect& rect) {
+  // `slot` steps above the point: the coin starts together with the text, so it stands on top.
+  auto landsOn = [&](const carvex::UIRect& rect, int slot) {
     const Vec3 want = camera.WorldToScreenPoint(world);
     const Vec2 got = rect.LocalToScreenPoint(Vec2(0.0f));  // the rect's pivot
     EXPECT_NEAR(got.x, want.x, 0.5f);
-    EXPECT_NEAR(got.y, want.y, 0.5f);
+    EXPECT_NEAR(got.y, want.y + static_cast<float>(slot) * Kestrel::UI::kFlyStackStep * PixelsPerUnit(rect), 0.5f);
   };
   for (const Vec2 size : {Vec2(540, 960), Vec2(1080, 1920), Vec2(1920, 1080)}) {
     SCOPED_TRACE(std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y)));
@@ -323,16 +330,76 @@ TEST(Hud, FlyingItemsLandOnTheirWorldPointAtEveryWindowSize) {
     run.Step();
     const auto text = Flying<UIComboTxtItem>(hud).back();
     const auto coin = Flying<UIComboCoinItem>(hud).back();
-    landsOn(*text->_rectTransform);
-    landsOn(*coin->_rectTransform);
+    landsOn(*text->_rectTransform, 0);
+    landsOn(*coin->_rectTransform, 1);
     // The window changes size while they fly: they follow at the next frame.
     input.SetScreenSize(Vec2(size.y, size.x));
     run.Step();
-    landsOn(*text->_rectTransform);
-    landsOn(*coin->_rectTransform);
+    landsOn(*text->_rectTransform, 0);
+    landsOn(*coin->_rectTransform, 1);
     input.SetScreenSize(size);
     run.Step(static_cast<int>(1.0 / ContentRun::kFrame) + 1);
   }
+}
+
+// A double cut's two "+1"s, and a "+1" with a "+2" a moment later, stand apart for their whole
+// flight; a cut low on the screen keeps its text and coin out of the bottom tenth; a text a
+// second later starts on its point again.
+TEST(Hud, ItemsStartedTogetherStandApartAndNoneGoesIntoTheBottomTenth) {
+  ContentRun run({.tableTemplate = {}, .level = 1});
+  ASSERT_TRUE(run.Ready());
+  GameForm& hud = Hud();
+  carvex::Input& input = run.GetApp().GetWorld().GetInput();
+  carvex::Camera& camera = *Kestrel::UI::SceneCameraForHud();
+  const Vec3 cut(0.0f, -3.0f, 6.0f);
+  const float fontSize = hud.Pre_ComboTxt->GetComponent<UIComboTxtItem>()->textShow->fontSize;
+
+  // Every frame of a flight: each pair of texts is at least a full-size line apart.
+  auto flyApart = [&](int secondNum, int framesBetween) {
+    hud.ShowComboTxtFly(1, cut);
+    run.Step(framesBetween);
+    hud.ShowComboTxtFly(secondNum, cut);
+    const int bothAlive = static_cast<int>(UIComboTxtItem::kLife / ContentRun::kFrame) - framesBetween - 1;
+    for (int frame = 0; frame < bothAlive; ++frame) {
+      run.Step();
+      const auto texts = Flying<UIComboTxtItem>(hud);
+      ASSERT_EQ(texts.size(), 2u) << frame;
+      const float gap = std::abs(texts[0]->_rectTransform->LocalToScreenPoint(Vec2(0.0f)).y -
+                                 texts[1]->_rectTransform->LocalToScreenPoint(Vec2(0.0f)).y);
+      EXPECT_GE(gap, fontSize * PixelsPerUnit(*texts[0]->_rectTransform)) << frame;
+    }
+    run.Step(60);
+    EXPECT_TRUE(Flying<UIComboTxtItem>(hud).empty());
+  };
+  flyApart(1, 0);
+  flyApart(2, 12);
+
+  // A world point that the camera shows in the bottom 4 % of the screen.
+  for (const Vec2 size : {Vec2(540, 960), Vec2(1920, 1080)}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y)));
+    input.SetScreenSize(size);
+    run.Step();
+    Vec3 low = cut;
+    while (camera.WorldToScreenPoint(low).y > 0.04f * size.y && low.y > -40.0f) low.y -= 0.05f;
+    ASSERT_GT(camera.WorldToScreenPoint(low).z, 0.0f);
+    hud.ShowComboTxtFly(1, low);
+    hud.ShowCoinFly(low);
+    for (int frame = 0; frame < static_cast<int>(UIComboTxtItem::kLife / ContentRun::kFrame) - 1; ++frame) {
+      run.Step();
+      const carvex::UIRect* rects[] = {Flying<UIComboTxtItem>(hud).back()->_rectTransform.Get(),
+                                       Flying<UIComboCoinItem>(hud).back()->_rectTransform.Get()};
+      for (const carvex::UIRect* rect : rects) {
+        const float bottom = rect->LocalToScreenPoint(Vec2(0.0f)).y -
+                             rect->pivot.y * rect->LocalRect().size.y * PixelsPerUnit(*rect);
+        EXPECT_GE(bottom, 0.1f * size.y - 0.5f) << frame;
+      }
+    }
+    run.Step(60);
+  }
+
+  hud.ShowComboTxtFly(1, cut);
+  run.Step();
+  EXPECT_EQ(Flying<UIComboTxtItem>(hud).back()->StackSlot, 0);
 }
 
 TEST(Hud, TheHostsLayoutLetterPlacesTheShopButtonAndTheLevelBadge) {

@@ -33,6 +33,9 @@ void UIComboCoinItem::OnCreated() {
 
 void UIComboCoinItem::Init(carvex::Vec3 _FollowPos) {
   FollowPos = _FollowPos;
+  StartedAt = GetWorld().GetTime().Now();
+  if (const carvex::SceneObject* parent = GetObject().Parent())
+    StackSlot = Kestrel::UI::FreeFlyStackSlot(*parent, *this, StartedAt);
   StartRoutine(IEWaitTimeStopFollow(kWaitTimeFly, 0.0f));
 }
 
@@ -77,5 +80,6 @@ void UIComboCoinItem::Follow() {
   carvex::Camera* camera = cameraMain.Get();
   if (!rect || !camera) return;
   carvex::Vec2 anchored;
-  if (Kestrel::UI::AnchoredPositionOver(*camera, FollowPos, *rect, anchored)) rect->SetAnchoredPosition(anchored);
+  if (Kestrel::UI::AnchoredPositionOver(*camera, FollowPos, *rect, anchored))
+    rect->SetAnchoredPosition(Kestrel::UI::KeepFlyingItemReadable(*rect, anchored, StackSlot));
 }

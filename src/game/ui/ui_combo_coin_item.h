@@ -30,6 +30,10 @@ class UIComboCoinItem : public carvex::Component {
   bool isFollow = true;
   /// Half the screen in pixels, as the item first saw it (see UIComboTxtItem).
   carvex::Vec3 screenHalfVect3{0.0f};
+  /// Game time the item started, and the stack slot it took then (0: on its point; each higher
+  /// slot one step above, so items started together stay readable; -1 before Init).
+  double StartedAt = 0.0;
+  int StackSlot = -1;
 
   /// Starts the coin over `_FollowPos`.
   void Init(carvex::Vec3 _FollowPos);

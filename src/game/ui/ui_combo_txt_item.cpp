@@ -39,6 +39,9 @@ void UIComboTxtItem::OnCreated() {
 
 void UIComboTxtItem::Init(int32_t addNum, carvex::Vec3 _FollowPos) {
   FollowPos = _FollowPos;
+  StartedAt = GetWorld().GetTime().Now();
+  if (const carvex::SceneObject* parent = GetObject().Parent())
+    StackSlot = Kestrel::UI::FreeFlyStackSlot(*parent, *this, StartedAt);
   carvex::Text* text = textShow.Get();
   if (text) {
     text->SetText("+" + std::to_string(addNum));
@@ -75,5 +78,6 @@ void UIComboTxtItem::Follow() {
   carvex::Camera* camera = cameraMain.Get();
   if (!rect || !camera) return;
   carvex::Vec2 anchored;
-  if (Kestrel::UI::AnchoredPositionOver(*camera, FollowPos, *rect, anchored)) rect->SetAnchoredPosition(anchored);
+  if (Kestrel::UI::AnchoredPositionOver(*camera, FollowPos, *rect, anchored))
+    rect->SetAnchoredPosition(Kestrel::UI::KeepFlyingItemReadable(*rect, anchored, StackSlot));
 }

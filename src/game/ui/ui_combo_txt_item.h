@@ -29,6 +29,10 @@ class UIComboTxtItem : public carvex::Component {
   /// Half the screen in pixels, as the item first saw it (kept for code that reads it; the
   /// placement itself goes through the canvas's own mapping, see AnchoredPositionOver).
   carvex::Vec3 screenHalfVect3{0.0f};
+  /// Game time the item started, and the stack slot it took then (0: on its point; each higher
+  /// slot one step above, so items started together stay readable; -1 before Init).
+  double StartedAt = 0.0;
+  int StackSlot = -1;
 
   /// Yellow of a perfect-combo "+2".
   static constexpr carvex::Color kComboTwoColor{1.0f, 0.92f, 0.016f, 1.0f};
