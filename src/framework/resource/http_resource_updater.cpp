@@ -176,7 +176,7 @@ void HttpResourceUpdater::DoUpdateVersionList(VersionListInfo info, std::string 
     if (callbacks.onFailure) callbacks.onFailure(uri, why);
   };
   if (!IsHttpAddress(prefix)) return fail(Str("the update address '", prefix, "' is not http or https"));
-  if (info.length <= 0 || info.zipLength <= 0) return fail("the version server announced an empty list");
+  if (std::string why; !CheckAnnouncedList(info, why)) return fail(why);
 
   std::vector<uint8_t> packed;
   std::string why, saved;

@@ -99,7 +99,7 @@ void PolledResourceUpdater::UpdateVersionList(const VersionListInfo& info, std::
       FinishStep();
     };
     if (!IsHttpAddress(prefix)) return fail(Str("the update address '", prefix, "' is not http or https"));
-    if (info.length <= 0 || info.zipLength <= 0) return fail("the version server announced an empty list");
+    if (std::string why; !CheckAnnouncedList(info, why)) return fail(why);
     Transfer t;
     t.uri = uri;
     t.onBody = [this, info, uri, callbacks](const std::vector<uint8_t>& body, std::string& why) {

@@ -52,6 +52,14 @@ std::string ResourceUri(std::string_view prefix, const VersionListEntry& entry) 
   return JoinUri(prefix, Str(EncodeResourcePath(entry.name), ".", Hex32(entry.compressedHashCode), ".z"));
 }
 
+bool CheckAnnouncedList(const VersionListInfo& info, std::string& why) {
+  if (info.length <= 0 || info.zipLength <= 0) {
+    why = "the version server announced an empty list";
+    return false;
+  }
+  return CheckAnnouncedLengths(static_cast<uint64_t>(info.length), static_cast<uint64_t>(info.zipLength), why);
+}
+
 UpdatableResources::UpdatableResources(const fs::path& readWritePath, int packageResourceVersion)
     : packageResourceVersion_(packageResourceVersion), store_(readWritePath / "Resources") {
   std::string why;

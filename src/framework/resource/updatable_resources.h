@@ -33,6 +33,10 @@ std::string VersionListUri(std::string_view prefix, const VersionListInfo& info)
 /// Where the compressed resource `entry` is below `prefix`.
 std::string ResourceUri(std::string_view prefix, const VersionListEntry& entry);
 
+/// Whether the version list's figures from the version reply can be true (not empty, within
+/// CheckAnnouncedLengths); checked before the list is downloaded.
+bool CheckAnnouncedList(const VersionListInfo& info, std::string& why);
+
 /// What every downloading updater is told.
 struct DownloadingUpdaterOptions {
   /// The writable folder; resources go to "<readWritePath>/Resources".

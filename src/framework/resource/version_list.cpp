@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "engine/core/log.h"
+#include "framework/resource/resource_codec.h"
 
 namespace carvex {
 namespace {
@@ -112,6 +113,8 @@ VersionListParse ParseVersionList(std::span<const uint8_t> bytes) {
       return Fail(Str("resource ", i + 1, " of ", count, " is cut off"));
     std::string why;
     if (!IsSafeResourceName(e.name, &why)) return Fail(Str("resource ", i + 1, " is refused: ", why));
+    if (!CheckAnnouncedLengths(e.length, e.compressedLength, why))
+      return Fail(Str("resource ", i + 1, " is refused: ", why));
     list.resources.push_back(std::move(e));
   }
   for (const VersionListEntry& e : list.resources)

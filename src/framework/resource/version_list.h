@@ -7,7 +7,8 @@
 // Binary, little-endian (docs/updates.md):
 //   "CVXV"  u32 format (1)  i32 internal resource version  u32 count
 //   count x { u16 name bytes, name (UTF-8), u32 length, u32 hash, u32 zip length, u32 zip hash }
-// Names are unique, and each is a relative path of plain '/'-separated parts (IsSafeResourceName).
+// Names are unique, and each is a relative path of plain '/'-separated parts (IsSafeResourceName);
+// every entry's lengths pass CheckAnnouncedLengths (resource_codec.h).
 //
 // ParseVersionList is a pure function from bytes to a list or an error; it never trusts a count or
 // a length it has not checked against the bytes left.

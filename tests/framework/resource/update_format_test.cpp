@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <string>
 #include <vector>
 
@@ -170,6 +172,55 @@ TEST(ResourceCodec, AcceptsOnlyPayloadsThatMatchAllFourFigures) {
     EXPECT_NE(why.find(c.says), std::string::npos) << why;
     EXPECT_TRUE(out.empty());
   }
+}
+
+// Lengths a list announces are checked before anything is sized by them: beyond what zlib can
+// unpack from the compressed length, or beyond the absolute limit, the file is refused with the
+// true numbers (2^32 - 1 was once cut to 0 by a cast and could never pass).
+TEST(ResourceCodec, AnnouncedLengthsAreCappedByTheCompressedLengthAndALimit) {
+  const struct {
+    uint64_t length, compressedLength;
+    const char* says;  ///< empty: accepted
+  } cases[] = {
+      {10320, 10, ""},
+      {10321, 10, "10321 bytes from 10 packed, more than zlib can unpack"},
+      {4294967295u, 4294967295u, "4294967295 bytes packed, more than the 268435456"},
+      {4294967295u, 5000000, "4294967295 bytes, more than the 268435456"},
+      {2147483647u, 100, "2147483647 bytes"},
+      {0, 8, ""},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    EXPECT_EQ(CheckAnnouncedLengths(c.length, c.compressedLength, why), *c.says == 0) << why;
+    EXPECT_NE(why.find(c.says), std::string::npos) << why;
+  }
+  std::vector<uint8_t> out;
+  std::string why;
+  const std::vector<uint8_t> packed = Compress(Bytes("knife"));
+  EXPECT_FALSE(UnpackChecked(packed, 4294967295u, 0, static_cast<uint32_t>(packed.size()), Crc32(packed), out, why));
+  EXPECT_NE(why.find("4294967295 bytes"), std::string::npos) << why;
+}
+
+long PeakResidentKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST(ResourceCodec, AFalseLengthCostsOnlyWhatTheDataUnpacksTo) {
+  std::vector<uint8_t> noise(300000);
+  uint32_t state = 12345;
+  for (uint8_t& b : noise) b = static_cast<uint8_t>((state = state * 1664525u + 1013904223u) >> 24);
+  const std::vector<uint8_t> packed = Compress(noise);
+  constexpr size_t kPromised = 250u << 20;  // within zlib's ratio of the 300 KB packed
+  std::vector<uint8_t> out;
+  std::string why;
+  const long before = PeakResidentKb();
+  EXPECT_FALSE(Decompress(packed, kPromised, out, why));
+  EXPECT_NE(why.find("unpacks to 300000 bytes, not the 262144000 listed"), std::string::npos) << why;
+  EXPECT_LT(PeakResidentKb() - before, 64 * 1024) << "the buffer grew with the data, not to the promise";
+  ASSERT_TRUE(Decompress(packed, noise.size(), out, why)) << why;
+  EXPECT_EQ(out, noise);
 }
 
 }  // namespace
