@@ -10,7 +10,6 @@
 #include "fuzz/fuzz_support.h"
 #include "game/frame/build_info.h"
 #include "game/frame/record_json_helper.h"
-#include "game/frame/version_info.h"
 #include "game/progress/player_service.h"
 #include "game/progress/player_skin_date.h"
 
@@ -19,7 +18,7 @@ namespace {
 const Kestrel::RecordJsonHelper& Helper() {
   static const Kestrel::RecordJsonHelper helper = [] {
     Kestrel::RecordJsonHelper h;
-    h.Add<Kestrel::Definition::BuildInfo>().Add<Kestrel::Definition::VersionInfo>();
+    h.Add<Kestrel::Definition::BuildInfo>();
     h.Add<PlayerService::GMUserData>().Add<PlayerSkinDate::GMSkinData>().Add<PlayerSkinDate::SkinItemData>();
     return h;
   }();
@@ -45,12 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   carvex::fuzz::QuietSink& log = carvex::fuzz::QuietLog();
   if (size < 1) return 0;
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-  switch (data[0] % 5) {
+  switch (data[0] % 4) {
     case 0: RoundTrip<PlayerService::GMUserData>(text); break;
     case 1: RoundTrip<PlayerSkinDate::GMSkinData>(text); break;
     case 2: RoundTrip<PlayerSkinDate::SkinItemData>(text); break;
-    case 3: RoundTrip<Kestrel::Definition::BuildInfo>(text); break;
-    default: RoundTrip<Kestrel::Definition::VersionInfo>(text); break;
+    default: RoundTrip<Kestrel::Definition::BuildInfo>(text); break;
   }
   FUZZ_CHECK(log.longest <= 2048, "a log line quotes outside text short");
   return 0;

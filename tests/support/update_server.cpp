@@ -106,6 +106,9 @@ void UpdateServer::Serve(const std::string& rawPath, void* out) {
     if (reply.is_object()) {
       reply["UpdatePrefixUri"] = BaseUrl();
       if (sw.forceUpdate) reply["ForceUpdateGame"] = true;
+      if (sw.unsignedHashes)
+        for (const char* key : {"VersionListHashCode", "VersionListZipHashCode"})
+          if (reply[key].is_number_integer()) reply[key] = static_cast<uint32_t>(reply[key].get<int32_t>());
       body = reply.dump(2);
     }
     res.set_content(body, "application/json");
@@ -139,7 +142,8 @@ void UpdateServer::Serve(const std::string& rawPath, void* out) {
   res.set_content_provider(shared->size(), "application/octet-stream",
                            [shared, stopAt, rate](size_t offset, size_t length, httplib::DataSink& sink) {
                              if (offset >= stopAt) return false;  // the link dies: the connection closes
-                             const size_t chunk = std::min<size_t>({length, stopAt - offset, 4096});
+                             const size_t chunk = std::min<size_t>(
+                                 {length, stopAt - offset, 4096, static_cast<size_t>(rate > 0 ? rate : 4096)});
                              if (rate > 0)
                                std::this_thread::sleep_for(std::chrono::microseconds(
                                    static_cast<int64_t>(chunk) * 1000000 / rate));

@@ -25,12 +25,14 @@ class UpdateServer {
   /// A resource name ("Assets/Project/a.txt") or "*" for every resource.
   struct Switches {
     bool forceUpdate = false;          ///< the reply says ForceUpdateGame
+    bool unsignedHashes = false;       ///< the reply writes its CRC-32s unsigned, as other tools do
     std::string corruptResource;       ///< one byte of the file flipped, length unchanged
     std::string missingResource;       ///< 404
     std::string truncatedResource;     ///< the first half only, announced as such
     std::string oversizedResource;     ///< 64 bytes more than the file
     std::string dyingResource;         ///< the full length announced, the link closed half way
-    int64_t bytesPerSecond = 0;        ///< slow link for every file (0: full speed)
+    int64_t bytesPerSecond = 0;        ///< slow link for every file (0: full speed), in chunks of at
+                                       ///< most a second's bytes, so 2 trickles 2 bytes a second
   };
 
   explicit UpdateServer(std::filesystem::path releaseDir, std::string platform = "Linux");

@@ -2,7 +2,7 @@
 // against a misbehaving server by hand.
 //
 //   update_server --root RELEASE [--port 8000] [--platform Linux] [--slow BYTES_PER_SECOND]
-//                 [--force-update] [--corrupt NAME] [--missing NAME] [--truncate NAME]
+//                 [--force-update] [--unsigned-hashes] [--corrupt NAME] [--missing NAME] [--truncate NAME]
 //                 [--oversize NAME] [--die NAME]
 //   carvex --update-url 'http://127.0.0.1:8000/{0}.json'
 //
@@ -30,6 +30,10 @@ int main(int argc, char** argv) {
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (arg == "--force-update") {
       switches.forceUpdate = true;
+      continue;
+    }
+    if (arg == "--unsigned-hashes") {
+      switches.unsignedHashes = true;
       continue;
     }
     if (!value) {

@@ -10,8 +10,16 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// What an integer member may hold.
+enum class IntKind {
+  Signed,  ///< a 32-bit signed integer
+  Length,  ///< a 32-bit signed integer, not negative
+  Hash,    ///< a CRC-32, written signed or unsigned (the same 32 bits)
+};
+
 // Reads one member; false with `error` set when it is there but unfit, or missing and required.
-bool ReadInt(const Json& object, const char* key, bool required, int32_t& out, std::string& error) {
+// Numbers stay 64-bit until they are known to fit.
+bool ReadInt(const Json& object, const char* key, bool required, IntKind kind, int32_t& out, std::string& error) {
   const auto it = object.find(key);
   if (it == object.end()) {
     if (required) error = Str("\"", key, "\" is missing");
@@ -21,22 +29,24 @@ bool ReadInt(const Json& object, const char* key, bool required, int32_t& out, s
     error = Str("\"", key, "\" is not an integer");
     return false;
   }
-  // Hash codes are written as signed 32-bit values; accept their unsigned spelling too.
-  if (it->is_number_unsigned()) {
-    const uint64_t v = it->get<uint64_t>();
-    if (v > std::numeric_limits<uint32_t>::max()) {
-      error = Str("\"", key, "\" does not fit in 32 bits");
-      return false;
-    }
-    out = static_cast<int32_t>(static_cast<uint32_t>(v));
+  const bool isUnsigned = it->is_number_unsigned();
+  const uint64_t u = isUnsigned ? it->get<uint64_t>() : 0;
+  const int64_t v = isUnsigned ? 0 : it->get<int64_t>();
+  if (kind == IntKind::Hash && isUnsigned && u <= std::numeric_limits<uint32_t>::max()) {
+    out = static_cast<int32_t>(static_cast<uint32_t>(u));
     return true;
   }
-  const int64_t v = it->get<int64_t>();
-  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-    error = Str("\"", key, "\" does not fit in 32 bits");
+  const bool fits = isUnsigned ? u <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
+                               : v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+  if (!fits) {
+    error = Str("\"", key, "\" (", isUnsigned ? std::to_string(u) : std::to_string(v), ") does not fit in 32 bits");
     return false;
   }
-  out = static_cast<int32_t>(v);
+  out = static_cast<int32_t>(isUnsigned ? static_cast<int64_t>(u) : v);
+  if (kind == IntKind::Length && out < 0) {
+    error = Str("\"", key, "\" is negative");
+    return false;
+  }
   return true;
 }
 
@@ -66,14 +76,15 @@ VersionReplyParse ParseVersionReply(std::span<const uint8_t> bytes) {
     if (!it->is_boolean()) return {std::nullopt, "\"ForceUpdateGame\" is not true or false"};
     r.ForceUpdateGame = it->get<bool>();
   }
-  const bool ok = ReadString(json, "LatestGameVersion", false, r.LatestGameVersion, error) &&
-                  ReadInt(json, "InternalGameVersion", false, r.InternalGameVersion, error) &&
-                  ReadInt(json, "InternalResourceVersion", true, r.InternalResourceVersion, error) &&
-                  ReadString(json, "UpdatePrefixUri", true, r.UpdatePrefixUri, error) &&
-                  ReadInt(json, "VersionListLength", true, r.VersionListLength, error) &&
-                  ReadInt(json, "VersionListHashCode", true, r.VersionListHashCode, error) &&
-                  ReadInt(json, "VersionListZipLength", true, r.VersionListZipLength, error) &&
-                  ReadInt(json, "VersionListZipHashCode", true, r.VersionListZipHashCode, error);
+  const bool ok =
+      ReadString(json, "LatestGameVersion", false, r.LatestGameVersion, error) &&
+      ReadInt(json, "InternalGameVersion", false, IntKind::Signed, r.InternalGameVersion, error) &&
+      ReadInt(json, "InternalResourceVersion", true, IntKind::Signed, r.InternalResourceVersion, error) &&
+      ReadString(json, "UpdatePrefixUri", true, r.UpdatePrefixUri, error) &&
+      ReadInt(json, "VersionListLength", true, IntKind::Length, r.VersionListLength, error) &&
+      ReadInt(json, "VersionListHashCode", true, IntKind::Hash, r.VersionListHashCode, error) &&
+      ReadInt(json, "VersionListZipLength", true, IntKind::Length, r.VersionListZipLength, error) &&
+      ReadInt(json, "VersionListZipHashCode", true, IntKind::Hash, r.VersionListZipHashCode, error);
   if (!ok) return {std::nullopt, error};
   return {std::move(r), {}};
 }

@@ -30,8 +30,9 @@ struct VersionReplyParse {
 
 /// Reads the reply: a JSON object whose keys are the member names. "InternalResourceVersion",
 /// "UpdatePrefixUri" and the four "VersionList..." figures must be there; the other three may be
-/// left out. A member of the wrong type or an integer outside 32 bits fails; unknown keys are
-/// ignored.
+/// left out. A member of the wrong type, an integer outside signed 32 bits or a negative length
+/// fails; the two hash codes may also be written unsigned (up to 4294967295, the same 32 bits).
+/// Unknown keys are ignored. The game reads its version reply with this and nothing else.
 VersionReplyParse ParseVersionReply(std::span<const uint8_t> bytes);
 /// The reply as the publisher writes it (members in the order above, indented).
 std::string WriteVersionReply(const VersionReply& reply);

@@ -63,7 +63,7 @@ void RegisterAllTypes(ComponentTypes& types) {
 
 void InstallGameJsonHelper() {
   auto helper = std::make_shared<Kestrel::RecordJsonHelper>();
-  helper->Add<Kestrel::Definition::BuildInfo>().Add<Kestrel::Definition::VersionInfo>().Add<PlayerService::GMUserData>();
+  helper->Add<Kestrel::Definition::BuildInfo>().Add<PlayerService::GMUserData>();
   helper->Add<PlayerSkinDate::GMSkinData>().Add<PlayerSkinDate::SkinItemData>();
   JsonHelper::Install(std::move(helper));
 }

@@ -1,12 +1,14 @@
 #pragma once
-// VersionInfo: the version server's reply, read as JSON keyed by the member names: whether the
-// installed game must be replaced, the latest versions, where the downloadable resources live
-// and the size and hashes of the version list.
+// VersionInfo: the version server's reply: whether the installed game must be replaced, the
+// latest versions, where the downloadable resources live and the size and hashes of the version
+// list. It is read by the framework's one reader of that reply (ParseVersionReply,
+// docs/updates.md), so the game accepts exactly what the documentation allows: hash codes written
+// signed or unsigned, and no reply that lacks a required key.
 
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
-#include <tuple>
-
-#include "game/frame/json_setting_helper.h"
 
 namespace Kestrel::Definition {
 
@@ -20,20 +22,12 @@ struct VersionInfo {
   /// Base address of the downloadable resources.
   std::string UpdatePrefixUri;
   int VersionListLength = 0;
-  int VersionListHashCode = 0;
+  int VersionListHashCode = 0;  ///< the CRC-32's 32 bits
   int VersionListZipLength = 0;
-  int VersionListZipHashCode = 0;
+  int VersionListZipHashCode = 0;  ///< the CRC-32's 32 bits
 
-  static constexpr auto kJsonMembers = std::make_tuple(
-      JsonMember("ForceUpdateGame", &VersionInfo::ForceUpdateGame),
-      JsonMember("LatestGameVersion", &VersionInfo::LatestGameVersion),
-      JsonMember("InternalGameVersion", &VersionInfo::InternalGameVersion),
-      JsonMember("InternalResourceVersion", &VersionInfo::InternalResourceVersion),
-      JsonMember("UpdatePrefixUri", &VersionInfo::UpdatePrefixUri),
-      JsonMember("VersionListLength", &VersionInfo::VersionListLength),
-      JsonMember("VersionListHashCode", &VersionInfo::VersionListHashCode),
-      JsonMember("VersionListZipLength", &VersionInfo::VersionListZipLength),
-      JsonMember("VersionListZipHashCode", &VersionInfo::VersionListZipHashCode));
+  /// The reply's bytes as a record; nothing, with the reason in `error`, when they do not read.
+  static std::optional<VersionInfo> Read(std::span<const uint8_t> bytes, std::string* error = nullptr);
 };
 
 }  // namespace Kestrel::Definition

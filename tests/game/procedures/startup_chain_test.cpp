@@ -258,6 +258,10 @@ TEST(StartupChain, AFailedVersionRequestIsShownAndRetried) {
   const Case cases[] = {
       {"request fails", Down(), "无法连接到服务器，请检查网络后重试。"},
       {"reply does not read", Ok("<html>502</html>"), "版本信息读取失败，请稍后重试。"},
+      // Not "version 0, nothing to do": a reply without its required keys does not read.
+      {"an empty object", Ok("{}"), "版本信息读取失败，请稍后重试。"},
+      {"no version list", Ok(R"({"InternalResourceVersion": 7, "UpdatePrefixUri": "http://x/"})"),
+       "版本信息读取失败，请稍后重试。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -274,6 +278,21 @@ TEST(StartupChain, AFailedVersionRequestIsShownAndRetried) {
     ASSERT_TRUE(run.RunUntil("Main"));
     EXPECT_EQ(web->uris.size(), 2u);
   }
+}
+
+// A CRC-32 of 2^31 or more, as other publishing tools write it (unsigned), reads: its 32 bits
+// reach the updater unchanged.
+TEST(StartupChain, UnsignedHashCodesInTheReplyReadAsTheirBits) {
+  auto updater = std::make_shared<FakeUpdater::Shared>();
+  updater->versionListStale = true;
+  auto web = Replies({Ok(R"({"InternalResourceVersion": 7, "UpdatePrefixUri": "http://x/", "VersionListLength": 100,
+                              "VersionListHashCode": 3735928559, "VersionListZipLength": 60,
+                              "VersionListZipHashCode": 2147483648})")});
+  BootRun run(BootRun::Setup{}.Updatable(web, updater));
+  ASSERT_TRUE(run.RunUntil("Main"));
+  EXPECT_EQ(static_cast<uint32_t>(updater->versionListSeen.hashCode), 3735928559u);
+  EXPECT_EQ(static_cast<uint32_t>(updater->versionListSeen.zipHashCode), 2147483648u);
+  EXPECT_EQ(updater->versionListSeen.length, 100);
 }
 
 TEST(StartupChain, AFailedUpdateOffersARetryAndACarrierNetworkAsksFirst) {

@@ -192,6 +192,27 @@ TEST_P(UpdateChain, AReleaseWithNothingNewGoesFromTheCheckToPreload) {
   EXPECT_EQ(Procedures(), (Names{"Launch", "Splash", "CheckVersion", "CheckResources", "Preload", "ChangeScene", "Main"}));
 }
 
+// Other publishing tools write a CRC-32 unsigned; about half of all lists have one of 2^31 or
+// more, which the game once refused. A release whose list hash is one downloads and installs.
+TEST_P(UpdateChain, AReplyWithItsHashesWrittenUnsignedIsRead) {
+  carvex::test::UpdateServer::Switches unsignedHashes;
+  unsignedHashes.unsignedHashes = true;
+  server->SetSwitches(unsignedHashes);
+  uint32_t zipHash = 0;
+  for (int version = 3; version < 20 && zipHash < 0x80000000u; ++version) {
+    Publish(version, /*changeSound=*/true);
+    std::vector<uint8_t> reply;
+    ASSERT_TRUE(carvex::test::FetchOnce(server->BaseUrl() + "Linux.json", reply));
+    zipHash = carvex::Json::parse(std::string(reply.begin(), reply.end()))["VersionListZipHashCode"].get<uint32_t>();
+  }
+  ASSERT_GE(zipHash, 0x80000000u) << "no release with a list hash of 2^31 or more";
+  Boot();
+  ASSERT_TRUE(RunUntil("Main"));
+  ASSERT_TRUE(Installed());
+  EXPECT_EQ(Installed()->resources.size(), 3u);
+  EXPECT_EQ(PlayerService::Instance().GetDRCarvexSoundInfo(1), "Slice Wood");
+}
+
 TEST_P(UpdateChain, AForcedUpdateFromTheServerStopsAtThePopup) {
   Publish(3, /*changeSound=*/false);
   carvex::test::UpdateServer::Switches forced;

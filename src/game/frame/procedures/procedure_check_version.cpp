@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
+#include "engine/core/quote.h"
 #include "engine/scene/world.h"
 #include "engine/serial/object_template.h"
 #include "framework/event/event_pool.h"
@@ -14,7 +15,6 @@
 #include "framework/resource/resource_manager.h"
 #include "game/frame/builtin_data_component.h"
 #include "game/frame/game_entry.h"
-#include "game/frame/json_setting_helper.h"
 #include "game/frame/procedures/procedure_check_resources.h"
 #include "game/frame/procedures/procedure_update_version.h"
 
@@ -84,11 +84,10 @@ void ProcedureCheckVersion::OnWebRequestSuccess(carvex::Object* sender, const ca
   const auto* ne = dynamic_cast<const carvex::WebRequestSucceededEvent*>(&e);
   if (!ne || !IsUserData(ne->UserData, this)) return;
 
-  const std::string text(ne->ResponseBytes.begin(), ne->ResponseBytes.end());
   std::string error;
-  m_VersionInfo = JsonSettingHelper::ToObject<Definition::VersionInfo>(text, &error);
+  m_VersionInfo = Definition::VersionInfo::Read(ne->ResponseBytes, &error);
   if (!m_VersionInfo) {
-    carvex::Log::Warning(carvex::Str("Startup: the version reply from '", ne->Uri, "' does not read",
+    carvex::Log::Warning(carvex::Str("Startup: the version reply from '", carvex::Quote(ne->Uri), "' does not read",
                                      error.empty() ? std::string() : ": " + error));
     ShowFailure(StartupTexts::VersionReplyUnreadable);
     return;
