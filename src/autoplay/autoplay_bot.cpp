@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "engine/core/log.h"
+#include "engine/core/quote.h"
 #include "engine/physics/physics_body.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/scene_object.h"
@@ -16,6 +18,7 @@
 #include "game/frame/game_entry.h"
 #include "game/gameplay/game_mgr.h"
 #include "game/gameplay/player_control.h"
+#include "game/ui/loading_page.h"
 
 namespace autoplay {
 
@@ -32,6 +35,10 @@ constexpr uint64_t kLostTap = 12;
 constexpr float kLookBehind = 6.0f, kLookAhead = 22.0f;
 /// Frames between two button taps on a result form.
 constexpr int kButtonPause = 30;
+/// A failure page (the start-up failed: damaged content, no server) is retried this many times,
+/// a second apart; a failure that lasts longer will not go away by itself.
+constexpr int kMaxRetries = 3;
+constexpr int kRetryPause = 60;
 /// The spread (one standard deviation) of a tap aimed at a moment at skill 0: 10 frames, 170 ms.
 constexpr double kJitterFrames = 10.0;
 
@@ -148,7 +155,13 @@ void AutoplayBot::WatchLaunch() {
 void AutoplayBot::Poll(double gameTime, carvex::Input& input) {
   WatchLaunch();
   GameMgr* mgr = GameMgr::Instance();
-  if (!mgr || !mgr->_PlayerControl) return;
+  const bool playing = mgr && mgr->_PlayerControl &&
+                       (mgr->_GameState == GameState::Start || mgr->_GameState == GameState::Win ||
+                        mgr->_GameState == GameState::Lose);
+  if (!playing) {
+    RetryFailurePage(input);
+    return;
+  }
   switch (mgr->_GameState) {
     case GameState::Start:
       formWait_ = -1;
@@ -261,6 +274,28 @@ void AutoplayBot::Play(double gameTime, carvex::Input& input) {
     issued_.push_back({frame});
     ++nextTap_;
   }
+}
+
+void AutoplayBot::RetryFailurePage(carvex::Input& input) {
+  if (gaveUp_) return;
+  const Kestrel::UI::Common::LoadingPage* page = world_.FindComponent<Kestrel::UI::Common::LoadingPage>();
+  const carvex::Button* retry = page && page->NoticeShown() ? page->retryButton.Get() : nullptr;
+  if (!retry || !Usable(*retry)) {
+    retryWait_ = -1;
+    return;
+  }
+  // A moment to read the page, as on a result form.
+  if (retryWait_ < 0) retryWait_ = kRetryPause;
+  if (retryWait_-- > 0) return;
+  if (retries_ >= kMaxRetries) {
+    gaveUp_ = true;
+    carvex::Log::Error(carvex::Str("autoplay: the game still fails after ", kMaxRetries, " retries (\"",
+                                   carvex::Quote(page->NoticeMessage()), "\"); the bot gives up"));
+    return;
+  }
+  ++retries_;
+  Tap(input, carvex::UIRect::Find(retry->GetObject())->ScreenBounds().Center());
+  retryWait_ = -1;
 }
 
 void AutoplayBot::ClickThroughForms(carvex::Input& input) {

@@ -46,6 +46,9 @@ class AutoplayBot : public carvex::InputSource {
   int Taps() const { return taps_; }
   /// Frames between a jump tap and the frame in which it reached the knife, as last seen.
   int Latency() const { return latency_; }
+  /// True once a start-up failure page still showed after the bot's retries (logged): the run
+  /// cannot go on and should end with an error.
+  bool GaveUp() const { return gaveUp_; }
 
  private:
   struct Issued {
@@ -54,6 +57,8 @@ class AutoplayBot : public carvex::InputSource {
 
   void Play(double gameTime, carvex::Input& input);
   void ClickThroughForms(carvex::Input& input);
+  /// Taps "retry" on a start-up failure page, a bounded number of times.
+  void RetryFailurePage(carvex::Input& input);
   void Tap(carvex::Input& input, carvex::Vec2 pixels);
   std::vector<int> StepsAhead() const;
   void WatchLaunch();
@@ -78,6 +83,9 @@ class AutoplayBot : public carvex::InputSource {
   double slowMoveSince_ = -1.0;  ///< game time the knife's slow spin restart was first seen
   carvex::Vec3 lastVelocity_{0.0f};
   int taps_ = 0;
+  int retries_ = 0;
+  int retryWait_ = -1;
+  bool gaveUp_ = false;
 };
 
 }  // namespace autoplay

@@ -29,7 +29,10 @@
 #include "autoplay/autoplay_bot.h"
 #include "autoplay/input_recorder.h"
 #include "autoplay/level_tally.h"
+#include "game/progress/player_service.h"
+#include "main/data_lock.h"
 #include "main/options.h"
+#include "main/shutdown_signal.h"
 #include "main/windowed_run.h"
 #include "engine/audio/audio_device.h"
 #include "engine/platform/sdl/sdl_shell.h"
@@ -48,6 +51,12 @@ carvex::DesktopAdMode AdMode(const std::string& name) {
 // Without --assets: the working directory when it holds Assets/ (a source checkout), else the
 // copy installed with the game (<prefix>/share/carvex beside <prefix>/bin/carvex), wherever the
 // prefix is (/usr, /usr/local, a folder a package was unpacked into).
+std::string FixedTwo(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
 std::string DefaultAssetRoot() {
   std::error_code ec;
   if (std::filesystem::is_directory("Assets", ec)) return ".";
@@ -72,18 +81,39 @@ int main(int argc, char** argv) {
     std::fputs(HelpText().c_str(), stdout);
     return 0;
   }
+  if (!CheckWindowOptions(*options, error)) {
+    std::fprintf(stderr, "carvex: %s\n", error.c_str());
+    return 2;
+  }
   if (options->seedGiven) Random::Global().Seed(options->seed);
   if (options->autoplay && !options->script.empty()) {
     std::fprintf(stderr, "carvex: --autoplay plays by itself and takes no --script\n");
     return 2;
   }
-  const bool playsLevels = options->autoplay || options->levels > 0;
+  // Before SDL starts (it installs its own handlers only where none is).
+  InstallShutdownSignals();
+
+  // One game per data folder, taken before anything is written there.
+  if (!options->dataDir.empty()) Paths::SetDataDir(options->dataDir);
+  DataFolderLock dataLock;
+  const DataFolderLock::Result held = dataLock.Acquire(Paths::DataDirPath());
+  if (held == DataFolderLock::Result::HeldElsewhere) {
+    if (dataLock.OtherPid() > 0)
+      std::fprintf(stderr, "carvex: Carvex is already running with this data folder (pid %ld)\n", dataLock.OtherPid());
+    else
+      std::fprintf(stderr, "carvex: Carvex is already running with this data folder\n");
+    return 1;
+  }
+  const bool dataWritable = held == DataFolderLock::Result::Owned;
+  Paths::SetDataDirWritable(dataWritable);
 
   // The terminal shows warnings and errors (all lines with --verbose); carvex.log in the data
   // folder gets every line.
-  if (!options->dataDir.empty()) Paths::SetDataDir(options->dataDir);
   Log::SetSink(std::make_shared<ConsoleAndFileLogSink>(options->verbose ? LogLevel::Info : LogLevel::Warning,
-                                                        Paths::DataDir() + "/carvex.log"));
+                                                        dataWritable ? Paths::DataDir() + "/carvex.log" : ""));
+  if (!dataWritable)
+    Log::Warning(Str("carvex: the data folder ", Paths::DataDirPath(), " ", dataLock.Problem(),
+                     "; saved progress is read if there is any, but nothing of this run is kept"));
   if (!options->reachability.empty())
     Platform::ForceInternetReachability(Platform::ParseReachability(options->reachability));
 
@@ -91,11 +121,23 @@ int main(int argc, char** argv) {
   // The asset root first: the window takes its icon from the assets.
   const std::string assetRoot = options->assets.empty() ? DefaultAssetRoot() : options->assets;
   Paths::SetAssetRoot(assetRoot);
-  std::unique_ptr<SdlShell> shell = OpenWindow(*options, error);
-  if (!error.empty()) {
-    std::fprintf(stderr, "carvex: %s\n", error.c_str());
-    return 2;
+  std::string whyHeadless;
+  std::unique_ptr<SdlShell> shell = OpenWindow(*options, whyHeadless);
+  // No window although one was wanted: a run that brings no input of its own (a player who
+  // started the game) has the bot play the saved level, so the run shows what the game does.
+  bool botStandsIn = false;
+  if (!shell && !options->headless) {
+    const bool ownInput = options->autoplay || !options->script.empty() || options->frames >= 0 ||
+                          options->levels > 0 || !options->previewTemplate.empty() || options->previewLevel > 0;
+    if (ownInput) {
+      std::fprintf(stderr, "carvex: %s; running headless\n", whyHeadless.c_str());
+    } else {
+      botStandsIn = true;
+      options->autoplay = true;
+      options->levels = 1;
+    }
   }
+  const bool playsLevels = options->autoplay || options->levels > 0;
   Paths::SetPlatform(shell ? PlatformKind::LinuxDesktop : PlatformKind::Headless);
 
   std::optional<ScriptedInput> script;
@@ -159,7 +201,8 @@ int main(int argc, char** argv) {
   // Text is measured with the real font in every run, so headless runs wrap it as windows do.
   std::unique_ptr<TextMeasurer> measurer = MakeFontMeasurer();
   if (auto* ui = world.GetSystem<UISystem>()) ui->SetTextMeasurer(measurer.get());
-  if (!StartRequestedPreview(app, *options)) {
+  const std::optional<PreviewMode*> preview = StartRequestedPreview(app, *options);
+  if (!preview) {
     Trace::Close();
     return 1;
   }
@@ -170,7 +213,11 @@ int main(int argc, char** argv) {
         world, autoplay::BotSettings{.skill = options->autoplaySkill, .seed = options->seed});
     world.SetInputSource(bot.get());
   }
-  if (!options->record.empty() && !world.AddSystem<autoplay::InputRecorder>(options->record).Ok()) return 1;
+  autoplay::InputRecorder* recorder = nullptr;
+  if (!options->record.empty()) {
+    recorder = &world.AddSystem<autoplay::InputRecorder>(options->record);
+    if (!recorder->Ok()) return 1;
+  }
   autoplay::LevelTally* tally = nullptr;
   if (playsLevels) {
     tally = &world.AddSystem<autoplay::LevelTally>(options->levels, [](const autoplay::LevelResult& r) {
@@ -186,9 +233,23 @@ int main(int argc, char** argv) {
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mainStart).count();
     Log::Info(Str("carvex: first frame done ", ms, " ms after main began"));
   };
-  auto done = [tally, &reportStart] {
+  // The bot standing in for a player says so once the saved level is known.
+  bool standInTold = false;
+  auto tellStandIn = [&](bool atEnd) {
+    if (!botStandsIn || standInTold) return;
+    const bool known = PlayerService::Instance().HasUserData();
+    if (!known && !atEnd) return;
+    standInTold = true;
+    const std::string level =
+        known ? Str("level ", PlayerService::Instance().UserData().CurrentLevel()) : std::string("the saved level");
+    std::fprintf(stderr, "carvex: %s; playing %s headless with the bot\n", whyHeadless.c_str(), level.c_str());
+  };
+  bool previewFailed = false;
+  auto done = [&] {
     reportStart();
-    return tally && tally->Done();
+    tellStandIn(false);
+    if (*preview && (*preview)->GetStage() == PreviewMode::Stage::Failed) previewFailed = true;
+    return previewFailed || ShutdownSignal() != 0 || (bot && bot->GaveUp()) || (tally && tally->Done());
   };
   int64_t ran = 0;
   if (shell) {
@@ -201,9 +262,10 @@ int main(int argc, char** argv) {
     }
   }
   reportStart();
+  tellStandIn(true);
   world.SetInputSource(script ? &*script : nullptr);
-  // However the run ended (the window closed, Esc, the game's quit, the frames counted), the
-  // game hears that it quits: it saves what it keeps for the next start.
+  // However the run ended (the window closed, Esc, a signal, the game's quit, the frames
+  // counted), the game hears that it quits: it saves what it keeps for the next start.
   world.NotifyAppQuit();
   if (!shell && !options->screenshot.empty())
     Log::Warning("carvex: no window, so no screenshot was written to " + options->screenshot);
@@ -213,10 +275,18 @@ int main(int argc, char** argv) {
                           {"physics_steps", world.GetTime().PhysicsStepCount()}});
   Trace::Close();
 
-  std::printf("carvex: %s run of %lld frames, %.2f s game time, %llu physics steps, "
-              "%zu objects\n",
-              mode, static_cast<long long>(ran), world.GetTime().Now(),
-              static_cast<unsigned long long>(world.GetTime().PhysicsStepCount()),
-              world.ObjectCount());
-  return 0;
+  // The run's statistics, for whoever looks closer (--verbose, carvex.log).
+  Log::Info(Str("carvex: ", mode, " run of ", ran, " frames, ", FixedTwo(world.GetTime().Now()), " s game time, ",
+                world.GetTime().PhysicsStepCount(), " physics steps, ", world.ObjectCount(), " objects"));
+
+  int status = 0;
+  if (previewFailed) status = 1;  // the preview said why
+  if (bot && bot->GaveUp()) status = 1;  // the bot said why
+  if (recorder && !recorder->Finish()) status = 1;
+  if (Trace::WriteFailed()) status = 1;
+  if (const int sig = ShutdownSignal()) {
+    Log::Info(Str("carvex: ended by signal ", sig));
+    status = 128 + sig;
+  }
+  return status;
 }

@@ -20,12 +20,14 @@ std::string HelpText() {
          "Boots the game: the launch set-up, the startup chain, the loading page, then the main\n"
          "scene on the saved level.\n"
          "  --help             show this text\n"
-         "  --verbose          show information lines on the terminal too (warnings and\n"
-         "                     errors always show; every line also goes to carvex.log in\n"
-         "                     the data folder, kept to 1 MB with one older carvex.log.1)\n"
-         "  --headless         run without a window (also the fallback when no display opens)\n"
+         "  --verbose          show information lines on the terminal too, with the run's\n"
+         "                     statistics at its end (warnings and errors always show;\n"
+         "                     every line also goes to carvex.log in the data folder,\n"
+         "                     kept to 1 MB with one older carvex.log.1)\n"
+         "  --headless         run without a window; when no display opens, a run that\n"
+         "                     names no input of its own has the bot play the saved level\n"
          "  --frames N         stop after N frames\n"
-         "  --seed N           seed of the game's random numbers\n"
+         "  --seed N           seed of the game's random numbers (any 64-bit whole number)\n"
          "  --data-dir DIR     where saved progress and settings live\n"
          "                     (default $XDG_DATA_HOME/carvex, else ~/.local/share/carvex)\n"
          "  --assets DIR       folder holding Assets/ (default: the working directory when\n"
@@ -34,8 +36,11 @@ std::string HelpText() {
          "                     seconds (scaled by the game speed, counted from the start):\n"
          "                       <seconds> tap [x y]      tap (default: the centre)\n"
          "                       <seconds> down|move|up <id> <x> <y>   a pointer\n"
-         "                       <seconds> key <name>     a key (\"Space\", \"C\", ...)\n"
-         "                     x and y are fractions 0..1 from the bottom-left; # comments\n"
+         "                       <seconds> key <name>     a key: Space, Enter (or Return),\n"
+         "                         C, F11, Escape, A..Z, 0..9, F1..F12, Left, Right, Up,\n"
+         "                         Down, Tab, Backspace, GamepadA, ...\n"
+         "                     x and y are fractions 0..1 from the bottom-left; # comments;\n"
+         "                     FILE may be a pipe; at most 8 MB\n"
          "  --trace FILE       write one JSON line per game event to FILE\n"
          "  --update-url URL   check URL for resource updates ({0} becomes the platform,\n"
          "                     \"Linux\"); without it the game uses only its own files\n"
@@ -70,8 +75,17 @@ std::string HelpText() {
          "  --record FILE      write every input event with its frame to FILE, in the\n"
          "                     --script format (replay with --script FILE and the same --seed)\n"
          "  --preview-form NAME  with a preview, open the form NAME (\"Game/SkinForm\") over it\n"
-         "keys: Space (or Enter) jumps, C toggles the finish view, F11 toggles full\n"
-         "screen, Esc quits; a click or a tap is a tap on the phone's screen\n";
+         "\n"
+         "keys (named as --script names them): Space or Enter jumps, C toggles the finish\n"
+         "view, F11 toggles full screen, Escape quits; a click or a tap is a tap on the\n"
+         "phone's screen\n"
+         "\n"
+         "One game at a time uses a data folder (a second one says so and exits).\n"
+         "\n"
+         "exit status: 0 when the run ended as asked; 1 when it failed (the data folder is in\n"
+         "use, a preview or the start failed, --trace or --record could not be written, the\n"
+         "bot gave up on a failure page); 2 for a bad option or script; 128+N after signal N\n"
+         "(SIGINT 130, SIGTERM 143), which ends the run as Esc does, saving first\n";
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
@@ -140,10 +154,14 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     } else if (arg == "--seed") {
       auto v = value(arg);
       if (!v) return std::nullopt;
-      if (!ParseNumber(*v, o.seed)) {
+      // Any 64-bit whole number: a negative one stands for the same bits as unsigned.
+      int64_t negative = 0;
+      const bool ok = !v->empty() && v->front() == '-' ? ParseNumber(*v, negative) : ParseNumber(*v, o.seed);
+      if (!ok) {
         error = "--seed needs a whole number, not '" + std::string(*v) + "'";
         return std::nullopt;
       }
+      if (!v->empty() && v->front() == '-') o.seed = static_cast<uint64_t>(negative);
       o.seedGiven = true;
     } else if (arg == "--host" || arg == "--ads") {
       auto v = value(arg);

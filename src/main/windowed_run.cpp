@@ -14,35 +14,35 @@
 
 namespace carvex {
 
-std::unique_ptr<SdlShell> OpenWindow(const Options& options, std::string& error) {
+bool CheckWindowOptions(const Options& options, std::string& error) {
+  if (!options.window.empty() && !ParseWindowSize(options.window)) {
+    error = "--window takes WIDTHxHEIGHT (64..16384), not '" + options.window + "'";
+    return false;
+  }
+  if (!options.gl.empty() && !ParseGraphicsApi(options.gl)) {
+    error = "--gl takes gl33 or gles30, not '" + options.gl + "'";
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<SdlShell> OpenWindow(const Options& options, std::string& whyNot) {
   if (options.headless) return nullptr;
   ShellOptions so;
-  if (!options.window.empty()) {
-    std::optional<WindowSize> size = ParseWindowSize(options.window);
-    if (!size) {
-      error = "--window takes WIDTHxHEIGHT (64..16384), not '" + options.window + "'";
-      return nullptr;
-    }
+  if (std::optional<WindowSize> size = ParseWindowSize(options.window)) {
     so.width = size->width;
     so.height = size->height;
   }
   so.fullscreen = options.fullscreen;
-  if (!options.gl.empty()) {
-    std::optional<GraphicsApi> api = ParseGraphicsApi(options.gl);
-    if (!api) {
-      error = "--gl takes gl33 or gles30, not '" + options.gl + "'";
-      return nullptr;
-    }
-    so.api = *api;
-  }
+  if (std::optional<GraphicsApi> api = ParseGraphicsApi(options.gl)) so.api = *api;
   // A run that counts frames (tests, screenshots) steps by a fixed delta as fast as it can.
   if (options.frames >= 0) {
     so.fixedFrameDelta = 1.0 / 60.0;
     so.frameRateLimit = 0;
     so.vsync = false;
   }
-  // Without a display the shell says so in its one line and the run goes on headless.
-  return SdlShell::Open(so);
+  // Without a display the shell says why, and the caller tells the player.
+  return SdlShell::Open(so, &whyNot);
 }
 
 std::unique_ptr<AudioDevice> OpenWindowAudio() {
@@ -88,15 +88,15 @@ int64_t RunWindowed(App& app, SdlShell& shell, int64_t frames, const std::string
   return ran;
 }
 
-bool StartRequestedPreview(App& app, const Options& options) {
-  if (options.previewTemplate.empty() && options.previewLevel <= 0) return true;
+std::optional<PreviewMode*> StartRequestedPreview(App& app, const Options& options) {
+  if (options.previewTemplate.empty() && options.previewLevel <= 0) return nullptr;
   PreviewOptions preview;
   preview.tableTemplate = options.previewTemplate;
   preview.level = options.previewLevel;
   PreviewMode* started = StartPreview(app, std::move(preview));
-  if (!started) return false;
+  if (!started) return std::nullopt;
   started->openForm = options.previewForm;
-  return true;
+  return started;
 }
 
 }  // namespace carvex

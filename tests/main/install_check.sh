@@ -14,7 +14,7 @@ for f in bin/carvex share/applications/carvex.desktop share/icons/hicolor/256x25
 done
 grep -q '^Exec=carvex$' "$prefix/share/applications/carvex.desktop"
 cd /
-out=$("$prefix/bin/carvex" --headless --frames 30 --data-dir "$prefix/data" 2>&1)
+out=$("$prefix/bin/carvex" --headless --frames 30 --verbose --data-dir "$prefix/data" 2>&1)
 echo "$out" | tail -1
 echo "$out" | grep -q "headless run of 30 frames"
 ! echo "$out" | grep -qi "cannot load\|not found"

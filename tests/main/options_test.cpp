@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "main/man_page.h"
 #include "main/options.h"
 
 namespace carvex {
@@ -58,6 +63,22 @@ TEST(Options, RejectsBadArguments) {
   }
 }
 
+TEST(Options, AnySixtyFourBitSeedIsTaken) {
+  // Negative seeds stand for the same bits as unsigned ones.
+  const std::pair<const char*, uint64_t> seeds[] = {
+      {"-1", UINT64_MAX}, {"18446744073709551615", UINT64_MAX}, {"-9223372036854775808", uint64_t{1} << 63}, {"0", 0}};
+  for (const auto& [text, seed] : seeds) {
+    std::string error;
+    auto o = Parse({"--seed", text}, error);
+    ASSERT_TRUE(o) << text << ": " << error;
+    EXPECT_EQ(o->seed, seed) << text;
+  }
+  for (const char* text : {"18446744073709551616", "-9223372036854775809", "--1", "", "1.5"}) {
+    std::string error;
+    EXPECT_FALSE(Parse({"--seed", text}, error)) << text;
+  }
+}
+
 TEST(Options, HelpListsTheFlags) {
   for (const char* flag : {"--headless", "--frames", "--seed", "--data-dir", "--assets",
                            "--script", "--trace", "--host", "--ads", "--classpath", "--autoplay",
@@ -65,8 +86,9 @@ TEST(Options, HelpListsTheFlags) {
                            "--reachability", "--screenshot-every", "--lang"})
     EXPECT_NE(HelpText().find(flag), std::string::npos) << flag;
   // What a player or a tester needs beyond the flags: the script's times, the keys, the folder.
-  for (const char* text : {"game\n                     seconds", "Space", "C toggles", "F11", "Esc",
-                           "~/.local/share/carvex", "carvex.log",
+  // Keys by the names a script gives them, the exit statuses.
+  for (const char* text : {"game\n                     seconds", "Space or Enter jumps", "C toggles", "F11",
+                           "Escape quits", "~/.local/share/carvex", "carvex.log", "128+N",
                            "Assets/Project/Texts/", "zh* gives Chinese"})
     EXPECT_NE(HelpText().find(text), std::string::npos) << text;
 }
@@ -76,6 +98,31 @@ TEST(Options, AdsDefaultToNoAdNetworkAndTheHelpSaysWhy) {
   EXPECT_EQ(Parse({}, error)->ads, "none");
   for (const char* mode : {"none", "success", "fail", "manual"}) EXPECT_EQ(Parse({"--ads", mode}, error)->ads, mode);
   EXPECT_NE(HelpText().find("none (default): a desktop or a browser has no ad network"), std::string::npos);
+}
+
+TEST(ManPage, HasAnEntryForEveryFlagOfTheHelp) {
+  const std::string page = ManPage(HelpText(), "casual 3D knife-flipping game", "0.1.0");
+  std::istringstream help(HelpText());
+  int flags = 0;
+  for (std::string line; std::getline(help, line);) {
+    if (line.rfind("  --", 0) != 0) continue;
+    const std::string flag = line.substr(4, line.find(' ', 4) - 4);
+    ++flags;
+    EXPECT_NE(page.find(".TP\n\\fB\\-\\-" + flag + "\\fR"), std::string::npos) << flag;
+  }
+  EXPECT_GT(flags, 20);
+  for (const char* part : {".TH CARVEX 6 \"\" \"carvex 0.1.0\" \"Games\"\n", ".SH NAME\ncarvex \\- casual 3D",
+                           ".SH SYNOPSIS\n", ".SH OPTIONS\n", ".SH KEYS\n", ".SH EXIT STATUS\n0 when"})
+    EXPECT_NE(page.find(part), std::string::npos) << part;
+  // No line starts as a roff request by accident: only the page's own requests begin with '.'.
+  std::istringstream lines(page);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || (line[0] != '.' && line[0] != '\'')) continue;
+    const std::string request = line.substr(0, 3);
+    EXPECT_TRUE(request == ".TH" || request == ".SH" || request == ".TP" || request == ".PP" || request == ".B " ||
+                request == ".nf" || request == ".fi")
+        << line;
+  }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ carvex=$1
 assets=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$carvex" --assets "$assets" --data-dir "$work/data" --frames 30 --screenshot-every 10 "$work/shots" \
+"$carvex" --assets "$assets" --data-dir "$work/data" --frames 30 --verbose --screenshot-every 10 "$work/shots" \
   > "$work/out.txt" 2>&1
 status=$?
 if [ $status -ne 0 ] || ! grep -q "window run of 30 frames" "$work/out.txt"; then

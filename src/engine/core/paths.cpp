@@ -12,6 +12,8 @@ namespace {
 
 std::string g_assetRoot = ".";
 std::string g_dataDir;
+std::string g_toldCannotCreate;  // the data folder whose creation failed, said once
+bool g_dataDirWritable = true;
 PlatformKind g_platform = PlatformKind::LinuxDesktop;
 std::mutex g_overrideMutex;
 std::shared_ptr<const Paths::AssetOverrides> g_overrides;  // under g_overrideMutex
@@ -49,13 +51,30 @@ std::shared_ptr<const Paths::AssetOverrides> Paths::GetAssetOverrides() {
 
 const std::string& Paths::DataDir() {
   if (g_dataDir.empty()) g_dataDir = DefaultDataDir();
+  if (!g_dataDirWritable || g_toldCannotCreate == g_dataDir) return g_dataDir;
   std::error_code ec;
   std::filesystem::create_directories(g_dataDir, ec);
-  if (ec) Log::Warning(Str("cannot create data dir ", g_dataDir, ": ", ec.message()));
+  if (ec) {
+    g_toldCannotCreate = g_dataDir;
+    Log::Warning(Str("cannot create data dir ", g_dataDir, ": ", ec.message()));
+  }
+  return g_dataDir;
+}
+
+const std::string& Paths::DataDirPath() {
+  if (g_dataDir.empty()) g_dataDir = DefaultDataDir();
   return g_dataDir;
 }
 
 void Paths::SetDataDir(std::string dir) { g_dataDir = std::move(dir); }
+
+bool Paths::DataDirWritable() { return g_dataDirWritable; }
+void Paths::SetDataDirWritable(bool writable) { g_dataDirWritable = writable; }
+
+bool Paths::InDataDir(const std::string& path) {
+  const std::string& dir = DataDirPath();
+  return path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 && path[dir.size()] == '/';
+}
 
 PlatformKind Paths::Platform() { return g_platform; }
 void Paths::SetPlatform(PlatformKind kind) { g_platform = kind; }

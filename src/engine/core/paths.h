@@ -27,9 +27,18 @@ class Paths {
   static std::shared_ptr<const AssetOverrides> GetAssetOverrides();
 
   /// Writable data folder: `--data-dir`, else $XDG_DATA_HOME/carvex, else ~/.local/share/carvex.
-  /// Created on first use.
+  /// Created on first use (a folder that cannot be created is said once).
   static const std::string& DataDir();
+  /// The data folder's path, without creating it.
+  static const std::string& DataDirPath();
   static void SetDataDir(std::string dir);
+  /// Whether the data folder can be written. The executable finds out at its start and, when
+  /// not, says so in one line; the stores then keep their own failures on that folder to
+  /// information lines, so the player reads it once.
+  static bool DataDirWritable();
+  static void SetDataDirWritable(bool writable);
+  /// True for a file path inside the data folder.
+  static bool InDataDir(const std::string& path);
 
   static PlatformKind Platform();
   static void SetPlatform(PlatformKind kind);

@@ -1,7 +1,8 @@
 #include "engine/core/trace.h"
 
-#include <fstream>
-#include <memory>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "engine/core/log.h"
@@ -11,7 +12,9 @@ namespace {
 
 struct TraceState {
   std::mutex mutex;
-  std::unique_ptr<std::ofstream> file;
+  std::FILE* file = nullptr;
+  std::string path;
+  bool writeFailed = false;
   std::function<void(const std::string&)> writer;
   std::function<uint64_t()> frame;
   std::function<double()> time;
@@ -21,6 +24,14 @@ struct TraceState {
 TraceState& State() {
   static TraceState s;
   return s;
+}
+
+// Says once that the trace file cannot be written (a full disk, /dev/full); later lines are
+// dropped. Called with the mutex held.
+void NoteWriteError(TraceState& s) {
+  if (s.writeFailed) return;
+  s.writeFailed = true;
+  Log::Error(Str("cannot write the trace file ", s.path, " (", std::strerror(errno), "); the rest of the trace is lost"));
 }
 
 }  // namespace
@@ -42,18 +53,24 @@ void Trace::Emit(std::string_view kind, const nlohmann::ordered_json& fields) {
   std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   std::lock_guard lock(s.mutex);
   if (s.writer) s.writer(text);
-  if (s.file) *s.file << text << '\n';
+  if (s.file && !s.writeFailed) {
+    text.push_back('\n');
+    if (std::fwrite(text.data(), 1, text.size(), s.file) != text.size()) NoteWriteError(s);
+  }
 }
 
 bool Trace::OpenFile(const std::string& path) {
   auto& s = State();
   std::lock_guard lock(s.mutex);
-  auto file = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
-  if (!*file) {
-    Log::Error(Str("cannot open trace file ", path));
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (!file) {
+    Log::Error(Str("cannot open trace file ", path, " (", std::strerror(errno), ")"));
     return false;
   }
-  s.file = std::move(file);
+  if (s.file) std::fclose(s.file);
+  s.file = file;
+  s.path = path;
+  s.writeFailed = false;
   s.enabled = true;
   return true;
 }
@@ -75,9 +92,18 @@ void Trace::SetClock(std::function<uint64_t()> frame, std::function<double()> ti
 void Trace::Close() {
   auto& s = State();
   std::lock_guard lock(s.mutex);
-  if (s.file) s.file->flush();
-  s.file.reset();
+  if (s.file) {
+    if (!s.writeFailed && std::fflush(s.file) != 0) NoteWriteError(s);
+    if (std::fclose(s.file) != 0 && !s.writeFailed) NoteWriteError(s);
+    s.file = nullptr;
+  }
   s.enabled = static_cast<bool>(s.writer);
+}
+
+bool Trace::WriteFailed() {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  return s.writeFailed;
 }
 
 }  // namespace carvex

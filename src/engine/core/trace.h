@@ -27,6 +27,9 @@ class Trace {
   static void SetClock(std::function<uint64_t()> frame, std::function<double()> time);
   /// Flushes and closes the file, turning tracing off.
   static void Close();
+  /// True when the trace file could not be written in full (said once in the log); stays
+  /// set until the next OpenFile.
+  static bool WriteFailed();
 };
 
 }  // namespace carvex

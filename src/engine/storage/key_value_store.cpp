@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/core/paths.h"
 
 namespace carvex {
 namespace {
@@ -390,17 +391,21 @@ struct KeyValueStore::Impl {
     }
     // It cannot be written: a read-only or full folder, a read-only file, a lock held elsewhere.
     // The saved values still count for this run.
+    // When the whole data folder cannot be written the executable has said so once already;
+    // each store then tells it only to the log.
+    const LogLevel level = !Paths::DataDirWritable() && Paths::InDataDir(path) ? LogLevel::Info : LogLevel::Warning;
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
       const OpenResult loaded = TryLoadReadOnly();
       if (loaded.status == OpenStatus::Ok) {
         readOnly = true;
-        Log::Warning(Str("storage: ", path, " cannot be written (", result.reason,
-                         "); the saved values are loaded, but changes made in this run will not be kept"));
+        Log::Write(level, Str("storage: ", path, " cannot be written (", result.reason,
+                              "); the saved values are loaded, but changes made in this run will not be kept"));
         return;
       }
     }
-    Log::Error(Str("storage: cannot open database ", path, " (", result.reason, "); keeping values in memory only"));
+    Log::Write(level == LogLevel::Info ? level : LogLevel::Error,
+               Str("storage: cannot open database ", path, " (", result.reason, "); keeping values in memory only"));
     values.clear();
     inMemory = true;
   }

@@ -22,8 +22,10 @@ void PlayerService::InitData() {
   if (!setting)
     carvex::Log::Error("PlayerService: no settings store; progress made in this run is not saved");
 
+  bool damaged = false;
   std::optional<GMUserData> stored =
-      setting ? Kestrel::StoredRecord::Load<GMUserData>(*setting, kUserDataKey) : std::nullopt;
+      setting ? Kestrel::StoredRecord::Load<GMUserData>(*setting, kUserDataKey, &damaged) : std::nullopt;
+  damagedRecordNotice = damaged;
   hasUserData = true;
   if (stored) {
     userData = *stored;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "game/frame/json_setting_helper.h"
@@ -50,6 +51,11 @@ class PlayerService : public Singleton<PlayerService> {
   GMUserData& UserData();
   /// True once InitData has loaded or made the record.
   bool HasUserData() const { return hasUserData; }
+  /// True once after InitData found the stored record unreadable and started afresh (the text is
+  /// kept under "UserData.damaged"): the HUD tells the player, once.
+  bool TakeDamagedRecordNotice() { return std::exchange(damagedRecordNotice, false); }
+  /// The tip the HUD shows then (a key of the string tables).
+  static constexpr const char* kDamagedRecordTip = "tip.progress_reset";
 
   /// Every row of the "CarvexSoundInfo" table, in table order; filled by InitData.
   std::vector<Kestrel::DRCarvexSoundInfo> DRCarvexSoundInfo;
@@ -121,6 +127,7 @@ class PlayerService : public Singleton<PlayerService> {
   int storedCoinNum = 0;
   bool hasUserData = false;
   bool toldNoUserData = false;
+  bool damagedRecordNotice = false;
 
   int tempCutNumAdd = 0;
   bool isShaking = true;

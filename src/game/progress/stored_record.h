@@ -24,9 +24,11 @@ class StoredRecord {
   static constexpr std::string_view kDamagedSuffix = ".damaged";
 
   /// The record stored under `key`; nothing when the key is absent or its text is empty, or when
-  /// the text does not read as a T (then kept under key + kDamagedSuffix, with a log line).
+  /// the text does not read as a T (then kept under key + kDamagedSuffix, with a log line, and
+  /// `damaged`, when given, set).
   template <typename T>
-  static std::optional<T> Load(carvex::SettingStore& store, std::string_view key) {
+  static std::optional<T> Load(carvex::SettingStore& store, std::string_view key, bool* damaged = nullptr) {
+    if (damaged) *damaged = false;
     if (!store.Has(key)) return std::nullopt;
     const std::string text = store.GetString(key);
     if (text.empty()) return std::nullopt;
@@ -42,7 +44,10 @@ class StoredRecord {
     } else {
       record = JsonSettingHelper::ToObject<T>(text, &error);
     }
-    if (!record) KeepDamaged(store, key, text, error);
+    if (!record) {
+      KeepDamaged(store, key, text, error);
+      if (damaged) *damaged = true;
+    }
     return record;
   }
 

@@ -127,6 +127,11 @@ void GameForm::OnInit(const std::any& userData) {
     Kestrel::UI::UGuiForm* page = UIExtension::GetUIForm(GameEntry::UI(), kLoadingPage, "Popup");
     if (auto* loading = page ? page->GetObject().GetComponent<Kestrel::UI::Common::LoadingPage>() : nullptr)
       loading->Dismiss();
+    // Progress that could not be read started afresh: the player hears it once, when the game
+    // shows (the log has the details and where the old text is kept).
+    if (PlayerService::Instance().TakeDamagedRecordNotice())
+      if (carvex::EventPool* events = GameEntry::Event())
+        events->Fire(nullptr, KS::BubbleTipEventArgs::Create(std::any(std::string(PlayerService::kDamagedRecordTip))));
   });
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "engine/input/input_script.h"
 
 namespace carvex {
@@ -28,7 +32,7 @@ TEST(InputScript, ParsesEveryEventKind) {
 }
 
 TEST(InputScript, BadLinesNameTheirLineNumber) {
-  struct Case { const char* text; const char* error; };
+  struct Case { std::string text; const char* error; };
   const Case cases[] = {
       {"0.5 tap\nsoon tap\n", "s.txt:2: bad time 'soon'"},
       {"1 tap 0.5\n", "s.txt:1: tap takes no position or both x and y"},
@@ -43,12 +47,47 @@ TEST(InputScript, BadLinesNameTheirLineNumber) {
       {"-inf tap\n", "s.txt:1: bad time '-inf'"},
       {"1 tap nan nan\n", "s.txt:1: tap position must be two numbers in 0..1"},
       {"1 move 0 0.5 inf\n", "s.txt:1: position must be two numbers in 0..1"},
+      // A key no keyboard has never fires: the run would go on without the press it meant.
+      {"1 key Space\n2 key NoSuchKey\n", "s.txt:2: unknown key 'NoSuchKey' (Space, Enter, C, F11, Escape, A..Z, ...)"},
+      {"1 key space\n", "s.txt:1: unknown key 'space' (Space, Enter, C, F11, Escape, A..Z, ...)"},
+      {"1 key F13\n", "s.txt:1: unknown key 'F13' (Space, Enter, C, F11, Escape, A..Z, ...)"},
+      {"1 key\n", "s.txt:1: key needs a key name"},
+      {"1 tap\n" + std::string(5000, ' ') + "\n", "s.txt:2: line longer than 4096 bytes"},
   };
   for (const auto& c : cases) {
     std::string error;
     EXPECT_FALSE(ParseInputScript(c.text, "s.txt", error));
     EXPECT_EQ(error, c.error);
   }
+}
+
+TEST(InputScript, KeyNamesAreTheShellsAndEnterIsReturn) {
+  std::string error;
+  auto events = ParseInputScript("1 key Enter\n2 key Return\n3 key Keypad Enter\n4 key F11\n5 key GamepadA\n6 key 7\n",
+                                 "s.txt", error);
+  ASSERT_TRUE(events) << error;
+  std::vector<std::string> keys;
+  for (const ScriptedEvent& e : *events) keys.push_back(e.key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"Return", "Return", "Keypad Enter", "F11", "GamepadA", "7"}));
+}
+
+TEST(InputScript, AStreamIsReadUpToItsLimit) {
+  // Read as it streams: a pipe has no size to look at first, so the bytes are counted.
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "0.5 tap\n";
+  std::string error;
+  std::istringstream small(text);
+  auto events = ParseInputScript(small, "pipe", error, text.size());
+  ASSERT_TRUE(events) << error;
+  EXPECT_EQ(events->size(), 200u);
+  std::istringstream big(text + "0.6 tap\n");
+  EXPECT_FALSE(ParseInputScript(big, "pipe", error, text.size()));
+  EXPECT_NE(error.find("pipe: the script is larger than"), std::string::npos) << error;
+  // The last line needs no newline.
+  std::istringstream unterminated("0.5 tap\n1 key C");
+  events = ParseInputScript(unterminated, "pipe", error);
+  ASSERT_TRUE(events) << error;
+  EXPECT_EQ(events->back().key, "C");
 }
 
 TEST(InputScript, EventsFireOnTheFirstFrameThatReachesTheirTime) {

@@ -103,27 +103,35 @@ SdlShell::~SdlShell() {
   if (impl_ && impl_->urlOpener) Platform::SetUrlOpener({});
 }
 
-std::unique_ptr<SdlShell> SdlShell::Open(const ShellOptions& options) {
+std::unique_ptr<SdlShell> SdlShell::Open(const ShellOptions& options, std::string* whyNot) {
+  // The reason goes to the caller when it asks for it (and tells the player itself), else to
+  // the log as the one line of a headless fall-back.
+  auto refuse = [whyNot](const std::string& reason, const std::string& detail) {
+    if (whyNot) *whyNot = reason;
+    Log::Write(whyNot ? LogLevel::Info : LogLevel::Warning,
+               Str("[shell] ", detail.empty() ? reason : detail, "; running headless"));
+    return nullptr;
+  };
+  static const std::string kNoDisplay = "no display: set DISPLAY, or run under xvfb-run";
+  // Without a display named anywhere there is nothing to look for: SDL's own search would only
+  // print its drivers' complaints ("XDG_RUNTIME_DIR is invalid") before it gives up.
+  if (!options.allowOffscreen && !SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") &&
+      !SDL_getenv("WAYLAND_DISPLAY"))
+    return refuse(kNoDisplay, "");
   auto m = std::make_unique<Impl>();
   m->options = options;
   // A touch must count once: no mouse copies of touches, no touch copies of the mouse.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    Log::Warning(Str("[shell] no display: SDL video does not start (", SDL_GetError(),
-                     "); running headless"));
-    return nullptr;
-  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    return refuse(kNoDisplay, Str("no display: SDL video does not start (", SDL_GetError(), ")"));
   m->videoInit = true;
   const char* driver = SDL_GetCurrentVideoDriver();
   m->driver = driver ? driver : "";
   const bool virtualDriver = SDL_strcasecmp(m->driver, "offscreen") == 0 ||
                              SDL_strcasecmp(m->driver, "dummy") == 0;
-  if (virtualDriver && !AskedForDriver(m->driver) && !options.allowOffscreen) {
-    Log::Warning(Str("[shell] no display: SDL found none and fell back to its ", m->driver,
-                     " driver; running headless"));
-    return nullptr;
-  }
+  if (virtualDriver && !AskedForDriver(m->driver) && !options.allowOffscreen)
+    return refuse(kNoDisplay, Str("no display: SDL found none and fell back to its ", m->driver, " driver"));
   m->controllerInit = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 
   const bool es = options.api == GraphicsApi::OpenGLES30;
@@ -146,10 +154,7 @@ std::unique_ptr<SdlShell> SdlShell::Open(const ShellOptions& options) {
   m->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, std::max(options.width, 1),
                                std::max(options.height, 1), flags);
-  if (!m->window) {
-    Log::Warning(Str("[shell] no window can be opened (", SDL_GetError(), "); running headless"));
-    return nullptr;
-  }
+  if (!m->window) return refuse(Str("no window can be opened (", SDL_GetError(), ")"), "");
   m->fullscreen = options.fullscreen;
   SDL_SetWindowMinimumSize(m->window, 120, 200);
   // The game's icon for the title bar and the task switcher (the desktop entry names its own).
@@ -161,11 +166,8 @@ std::unique_ptr<SdlShell> SdlShell::Open(const ShellOptions& options) {
     Log::Info(Str("[shell] no window icon (", gl::ImageError(), ")"));
   }
   m->context = SDL_GL_CreateContext(m->window);
-  if (!m->context || SDL_GL_MakeCurrent(m->window, m->context) != 0) {
-    Log::Warning(Str("[shell] no ", GraphicsApiName(options.api), " context (", SDL_GetError(),
-                     "); running headless"));
-    return nullptr;
-  }
+  if (!m->context || SDL_GL_MakeCurrent(m->window, m->context) != 0)
+    return refuse(Str("no ", GraphicsApiName(options.api), " context (", SDL_GetError(), ")"), "");
   if (options.vsync && !virtualDriver) {
     m->vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     // Some drivers accept an interval and ignore it: a few swaps that take no time at all
@@ -183,11 +185,8 @@ std::unique_ptr<SdlShell> SdlShell::Open(const ShellOptions& options) {
   m->limiter.SetRate(m->vsync ? 0 : options.frameRateLimit);
 
   m->renderer = std::make_unique<GlRenderer>(GlRendererOptions{.msaaSamples = options.msaaSamples, .shadowMapSize = options.shadowMapSize});
-  if (!m->renderer->Prepare()) {
-    Log::Warning(Str("[shell] the GL renderer cannot run on ", m->renderer->ContextDescription(),
-                     "; running headless"));
-    return nullptr;
-  }
+  if (!m->renderer->Prepare())
+    return refuse(Str("the GL renderer cannot run on ", m->renderer->ContextDescription()), "");
   m->ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
   SDL_GetWindowSize(m->window, &m->windowWidth, &m->windowHeight);
   SDL_GL_GetDrawableSize(m->window, &m->pixelWidth, &m->pixelHeight);

@@ -28,9 +28,12 @@ class World;
 class SdlShell {
  public:
   /// Opens the window and its renderer. Returns nothing, after logging one line that says why,
-  /// when there is no display (SDL fell back to its offscreen driver without being asked, or no
-  /// video driver starts) or no usable GL context; the caller then runs headless.
-  static std::unique_ptr<SdlShell> Open(const ShellOptions& options = {});
+  /// when there is no display (no DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER set, which is
+  /// found out before SDL starts so its drivers print nothing; SDL fell back to its offscreen
+  /// driver without being asked; no video driver starts) or no usable GL context; the caller
+  /// then runs headless. With `whyNot` the reason ("no display: set DISPLAY, or run under
+  /// xvfb-run") is put there for the caller to tell, and the log line is an information line.
+  static std::unique_ptr<SdlShell> Open(const ShellOptions& options = {}, std::string* whyNot = nullptr);
   ~SdlShell();
   SdlShell(const SdlShell&) = delete;
   SdlShell& operator=(const SdlShell&) = delete;

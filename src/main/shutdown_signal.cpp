@@ -1,0 +1,33 @@
+#include "main/shutdown_signal.h"
+
+#include <csignal>
+
+namespace carvex {
+namespace {
+
+volatile std::sig_atomic_t g_signal = 0;
+
+extern "C" void OnShutdownSignal(int sig) {
+  if (g_signal != 0) {
+    // Asked twice: the default action, now.
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    return;
+  }
+  g_signal = sig;
+}
+
+}  // namespace
+
+void InstallShutdownSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnShutdownSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+int ShutdownSignal() { return g_signal; }
+
+}  // namespace carvex
