@@ -128,9 +128,9 @@ EM_JS(void, PersistData, (), {
 
 // The browser's languages (navigator.languages), most wanted first, one a line, into `out`.
 EM_JS(void, BrowserLanguages, (char* out, int size), {
-  const nav = typeof navigator !== 'undefined' ? navigator : {};
-  const list = nav.languages && nav.languages.length ? Array.from(nav.languages) : [nav.language || ''];
-  stringToUTF8(list.slice(0, 16).join('\n'), out, size);
+  const nav = typeof navigator !== "undefined" ? navigator : {};
+  const list = nav.languages && nav.languages.length ? Array.from(nav.languages) : [nav.language || ""];
+  stringToUTF8(list.slice(0, 16).join("\n"), out, size);
 });
 
 std::vector<std::string> SystemLanguages() {
