@@ -20,7 +20,7 @@ PY
 run damaged
 run after
 status=0
-tip='"kind":"tip","key":"tip.progress_reset","text":"进度无法读取，已从第1关重新开始"'
+tip='"kind":"tip","key":"tip.progress_reset","text":"进度读取失败，重新开始"'
 [ "$(grep -c "$tip" "$work/damaged.jsonl")" -eq 1 ] || { echo "the damaged start did not show the tip once"; status=1; }
 grep -q 'saved record "UserData" cannot be read .*kept under "UserData.damaged"' "$work/data/carvex.log" ||
   { echo "carvex.log does not name UserData.damaged"; status=1; }
