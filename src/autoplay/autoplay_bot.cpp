@@ -197,6 +197,10 @@ void AutoplayBot::Play(double gameTime, carvex::Input& input) {
     if (land >= 0) pending.push_back(static_cast<int>(land));
   }
   const bool standing = now.frozen && pending.empty();
+  if (settings_.reaction >= 0.0) {
+    TapOncePerLanding(gameTime, standing, input);
+    return;
+  }
 
   if (plan_) {
     const size_t k = static_cast<size_t>(frame - planFrame_);
@@ -296,6 +300,22 @@ void AutoplayBot::RetryFailurePage(carvex::Input& input) {
   ++retries_;
   Tap(input, carvex::UIRect::Find(retry->GetObject())->ScreenBounds().Center());
   retryWait_ = -1;
+}
+
+void AutoplayBot::TapOncePerLanding(double gameTime, bool standing, carvex::Input& input) {
+  if (!standing) {
+    standingSince_ = -1.0;
+    wasStanding_ = false;
+    return;
+  }
+  if (!wasStanding_) standingSince_ = gameTime;
+  wasStanding_ = true;
+  // One tap per stop: once tapped, the knife has to move and stop again first.
+  if (standingSince_ < 0.0 || gameTime - standingSince_ + 1e-6 < settings_.reaction) return;
+  const Vec2 screen = input.ScreenSize();
+  Tap(input, Vec2(settings_.jumpPoint.x * screen.x, settings_.jumpPoint.y * screen.y));
+  issued_.push_back({world_.GetTime().FrameCount()});
+  standingSince_ = -1.0;
 }
 
 void AutoplayBot::ClickThroughForms(carvex::Input& input) {

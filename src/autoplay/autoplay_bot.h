@@ -34,6 +34,10 @@ struct BotSettings {
   uint64_t seed = 1;
   /// Where the bot taps to jump, as fractions of the screen from the bottom-left.
   carvex::Vec2 jumpPoint{0.5f, 0.35f};
+  /// Seconds from 0 on: the bot plays as a player who taps once per landing and never in
+  /// mid-air, exactly this long after the knife has stopped (and after the level starts). It
+  /// plans nothing and reads nothing of the level; negative: off (the skill decides).
+  double reaction = -1.0;
 };
 
 class AutoplayBot : public carvex::InputSource {
@@ -56,6 +60,7 @@ class AutoplayBot : public carvex::InputSource {
   };
 
   void Play(double gameTime, carvex::Input& input);
+  void TapOncePerLanding(double gameTime, bool standing, carvex::Input& input);
   void ClickThroughForms(carvex::Input& input);
   /// Taps "retry" on a start-up failure page, a bounded number of times.
   void RetryFailurePage(carvex::Input& input);
@@ -81,6 +86,7 @@ class AutoplayBot : public carvex::InputSource {
   int formWait_ = 0;             ///< frames to wait before the next button tap
   bool wasStanding_ = false;
   double slowMoveSince_ = -1.0;  ///< game time the knife's slow spin restart was first seen
+  double standingSince_ = -1.0;  ///< with a fixed reaction: game time the knife stopped (-1: moving or tapped)
   carvex::Vec3 lastVelocity_{0.0f};
   int taps_ = 0;
   int retries_ = 0;

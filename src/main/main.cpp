@@ -210,7 +210,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<autoplay::AutoplayBot> bot;
   if (options->autoplay) {
     bot = std::make_unique<autoplay::AutoplayBot>(
-        world, autoplay::BotSettings{.skill = options->autoplaySkill, .seed = options->seed});
+        world, autoplay::BotSettings{
+                   .skill = options->autoplaySkill, .seed = options->seed, .reaction = options->autoplayReaction});
     world.SetInputSource(bot.get());
   }
   autoplay::InputRecorder* recorder = nullptr;

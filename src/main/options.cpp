@@ -71,6 +71,8 @@ std::string HelpText() {
          "  --autoplay         the bot plays, tapping like a player; one summary line per level\n"
          "  --autoplay-skill S the bot's skill from 0 to 1 (default 1): lower adds a person's\n"
          "                     reaction time and timing jitter, drawn from the seed\n"
+         "  --autoplay-reaction S  the bot taps once per landing, never in mid-air, S\n"
+         "                     seconds after the knife stops (a first-time player)\n"
          "  --levels N         end the run after N levels have been won or lost\n"
          "  --record FILE      write every input event with its frame to FILE, in the\n"
          "                     --script format (replay with --script FILE and the same --seed)\n"
@@ -205,6 +207,17 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         return std::nullopt;
       }
       o.autoplaySkill = skill;
+    } else if (arg == "--autoplay-reaction") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      std::string text(*v);
+      char* end = nullptr;
+      const double seconds = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || !(seconds >= 0.0 && seconds <= 60.0)) {
+        error = "--autoplay-reaction needs seconds from 0 to 60, not '" + text + "'";
+        return std::nullopt;
+      }
+      o.autoplayReaction = seconds;
     } else if (arg == "--levels") {
       auto v = value(arg);
       if (!v) return std::nullopt;

@@ -38,6 +38,8 @@ struct Options {
   bool autoplay = false;
   /// `--autoplay-skill S`: 1 plays as well as the bot can, lower adds human timing noise.
   double autoplaySkill = 1.0;
+  /// `--autoplay-reaction S`: the bot taps once per landing, S seconds after the knife stops.
+  double autoplayReaction = -1.0;
   /// `--levels N`: end the run once N levels have been played to their end; 0 for no limit.
   int levels = 0;
   /// `--record FILE`: write every input event of the run to FILE in the `--script` format.

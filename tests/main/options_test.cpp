@@ -22,8 +22,8 @@ TEST(Options, ReadsEveryFlag) {
   auto o = Parse({"--headless", "--frames", "120", "--seed", "7", "--data-dir", "/tmp/d",
                   "--assets", "/a", "--script", "s.txt", "--trace", "t.jsonl", "--host", "jvm",
                   "--ads", "manual", "--classpath", "/cp", "--autoplay", "--autoplay-skill", "0.35",
-                  "--levels", "30", "--record", "r.txt", "--verbose", "--reachability", "carrier",
-                  "--lang", "zh", "--screenshot-every", "4", "/tmp/shots"},
+                  "--autoplay-reaction", "1.25", "--levels", "30", "--record", "r.txt", "--verbose",
+                  "--reachability", "carrier", "--lang", "zh", "--screenshot-every", "4", "/tmp/shots"},
                  error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
@@ -39,6 +39,7 @@ TEST(Options, ReadsEveryFlag) {
   EXPECT_EQ(o->classPath, "/cp");
   EXPECT_TRUE(o->autoplay);
   EXPECT_DOUBLE_EQ(o->autoplaySkill, 0.35);
+  EXPECT_DOUBLE_EQ(o->autoplayReaction, 1.25);
   EXPECT_EQ(o->levels, 30);
   EXPECT_EQ(o->record, "r.txt");
   EXPECT_TRUE(o->verbose);
@@ -53,6 +54,7 @@ TEST(Options, RejectsBadArguments) {
       {"--frames"}, {"--frames", "-3"}, {"--frames", "ten"}, {"--seed", "x"}, {"--fly"},
       {"--host", "android"}, {"--ads", "maybe"}, {"--autoplay-skill", "1.5"},
       {"--autoplay-skill", "-0.1"}, {"--autoplay-skill", "half"}, {"--autoplay-skill", "nan"},
+      {"--autoplay-reaction", "-1"}, {"--autoplay-reaction", "soon"},
       {"--levels", "0"}, {"--record"}, {"--reachability", "wifi"},
       {"--lang"}, {"--lang", ""}, {"--lang", "ZH CN"}, {"--lang", "../../etc/passwd"},
       {"--screenshot-every", "0", "d"}, {"--screenshot-every", "4"}, {"--screenshot-every", "4", ""}};
@@ -82,7 +84,7 @@ TEST(Options, AnySixtyFourBitSeedIsTaken) {
 TEST(Options, HelpListsTheFlags) {
   for (const char* flag : {"--headless", "--frames", "--seed", "--data-dir", "--assets",
                            "--script", "--trace", "--host", "--ads", "--classpath", "--autoplay",
-                           "--autoplay-skill", "--levels", "--record", "--verbose",
+                           "--autoplay-skill", "--autoplay-reaction", "--levels", "--record", "--verbose",
                            "--reachability", "--screenshot-every", "--lang"})
     EXPECT_NE(HelpText().find(flag), std::string::npos) << flag;
   // What a player or a tester needs beyond the flags: the script's times, the keys, the folder.

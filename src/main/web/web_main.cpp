@@ -331,7 +331,8 @@ int main(int argc, char** argv) {
   // The bot and the level count, as on the desktop (see src/autoplay).
   if (options->autoplay) {
     game->bot = std::make_unique<autoplay::AutoplayBot>(
-        world, autoplay::BotSettings{.skill = options->autoplaySkill, .seed = options->seed});
+        world, autoplay::BotSettings{
+                   .skill = options->autoplaySkill, .seed = options->seed, .reaction = options->autoplayReaction});
     world.SetInputSource(game->bot.get());
   }
   if (options->autoplay || options->levels > 0) {
