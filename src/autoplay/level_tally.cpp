@@ -1,5 +1,6 @@
 #include "autoplay/level_tally.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/core/log.h"
@@ -10,6 +11,7 @@
 #include "framework/ui/form_manager.h"
 #include "game/frame/asset_util.h"
 #include "game/frame/game_entry.h"
+#include "game/gameplay/finish_table.h"
 #include "game/gameplay/game_mgr.h"
 #include "game/gameplay/map_mgr.h"
 #include "game/progress/game_events.h"
@@ -20,9 +22,11 @@ namespace autoplay {
 std::string SummaryLine(const LevelResult& r) {
   char line[200];
   auto s = [](int n) { return n == 1 ? "" : "s"; };
-  std::snprintf(line, sizeof line, "level %d %s in %.2f s (%lld frames): %d tap%s, %d cut%s, %d perfect combo%s, %d finish coin%s",
+  std::snprintf(line, sizeof line, "level %d %s in %.2f s (%lld frames): %d tap%s, %d cut%s, %d perfect combo%s, %d finish coin%s, "
+                "%d block%s",
                 r.level, r.won ? "won" : "lost", r.seconds, static_cast<long long>(r.frames), r.taps, s(r.taps),
-                r.cuts, s(r.cuts), r.perfectCombos, s(r.perfectCombos), r.finishCoins, s(r.finishCoins));
+                r.cuts, s(r.cuts), r.perfectCombos, s(r.perfectCombos), r.finishCoins, s(r.finishCoins),
+                r.finishBlocks, s(r.finishBlocks));
   return line;
 }
 
@@ -58,6 +62,13 @@ void LevelTally::OnSlice(carvex::Object*, const carvex::EventArgs& e) {
   if (PlayerService::Instance().IsFinishKnifeTargetAddNum()) ++current_.finishCoins;
 }
 
+int LevelTally::StackedBlocks(GameMgr* mgr) {
+  MapMgr* map = mgr->_MapMgr.Get();
+  const carvex::SceneObject* tables = map ? map->TablesParent.Get() : nullptr;
+  const FinishTable* finish = tables ? tables->GetComponentInChildren<FinishTable>() : nullptr;
+  return finish ? std::max(0, finish->StackedBlocks()) : 0;
+}
+
 void LevelTally::EndFrame(carvex::World& world) {
   if (!subscribed_) Subscribe();
   GameMgr* mgr = GameMgr::Instance();
@@ -76,12 +87,13 @@ void LevelTally::EndFrame(carvex::World& world) {
     current_.won = state == GameState::Win;
     current_.frames = static_cast<int64_t>(frame - startFrame_);
     current_.seconds = now - startTime_;
+    current_.finishBlocks = StackedBlocks(mgr);
     results_.push_back(current_);
     endedAt_ = now;
     carvex::Trace::Emit("level_result",
                         {{"level", current_.level}, {"won", current_.won}, {"frames", current_.frames},
                          {"taps", current_.taps}, {"cuts", current_.cuts},
-                         {"perfect_combos", current_.perfectCombos}, {"finish_coins", current_.finishCoins}});
+                         {"perfect_combos", current_.perfectCombos}, {"finish_coins", current_.finishCoins}, {"finish_blocks", current_.finishBlocks}});
     if (listener_) listener_(current_);
   }
   last_ = state;

@@ -17,6 +17,8 @@
 #include "engine/scene/world_system.h"
 #include "game/gameplay/game_state.h"
 
+class GameMgr;
+
 namespace carvex {
 class EventArgs;
 class Object;
@@ -33,9 +35,11 @@ struct LevelResult {
   int cuts = 0;
   int perfectCombos = 0;
   int finishCoins = 0;
+  int finishBlocks = 0;  ///< score blocks the finish table stacked (the cut count at its approach)
 };
 
-/// "level 3 won in 21.40 s (1284 frames): 14 taps, 12 cuts, 1 perfect combo, 2 finish coins"
+/// "level 3 won in 21.40 s (1284 frames): 14 taps, 12 cuts, 1 perfect combo, 2 finish coins,
+/// 3 blocks"
 std::string SummaryLine(const LevelResult& r);
 
 class LevelTally : public carvex::WorldSystem {
@@ -58,6 +62,7 @@ class LevelTally : public carvex::WorldSystem {
  private:
   void Subscribe();
   void MoveOn(GameState state);
+  static int StackedBlocks(GameMgr* mgr);
 
   int levels_;
   std::function<void(const LevelResult&)> listener_;

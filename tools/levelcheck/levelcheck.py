@@ -6,6 +6,10 @@ many at once. Writes docs/difficulty.md (the table and this command) and docs/im
 
     tools/levelcheck/levelcheck.py [--carvex build/release/src/main/carvex] [--levels 1-30]
                                    [--skills 0.3,0.6,0.9] [--seeds 20] [--jobs 12] [--out docs]
+                                   [--stack-skill 0.6]
+
+The finish-stack column is the share of the won plays at --stack-skill whose finish table
+stacked at least one score block (the knife came near it with cuts still on the HUD's counter).
 
 Use a Release build: a play there takes a fraction of a second of wall time.
 """
@@ -22,7 +26,7 @@ import time
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SUMMARY = re.compile(
     r"level (\d+) (won|lost) in ([\d.]+) s \((\d+) frames\): (\d+) taps?, (\d+) cuts?, "
-    r"(\d+) perfect combos?, (\d+) finish coins?")
+    r"(\d+) perfect combos?, (\d+) finish coins?, (\d+) blocks?")
 # A level that has not ended after three minutes of game time counts as lost.
 FRAME_LIMIT = 60 * 180
 
@@ -50,7 +54,8 @@ def play(carvex, level, skill, seed, work):
         m = SUMMARY.search(line)
         if m:
             return {"level": int(m[1]), "won": m[2] == "won", "seconds": float(m[3]), "frames": int(m[4]),
-                    "taps": int(m[5]), "cuts": int(m[6]), "combos": int(m[7]), "coins": int(m[8])}
+                    "taps": int(m[5]), "cuts": int(m[6]), "combos": int(m[7]), "coins": int(m[8]),
+                    "blocks": int(m[9])}
     if out.returncode != 0:
         sys.stderr.write(f"levelcheck: {' '.join(command)} failed ({out.returncode}):\n{out.stdout[-2000:]}\n")
     return None
@@ -112,12 +117,15 @@ def main():
     parser.add_argument("--seeds", type=int, default=20)
     parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) - 2))
     parser.add_argument("--out", default=os.path.join(ROOT, "docs"))
+    parser.add_argument("--stack-skill", type=float, default=0.6)
     args = parser.parse_args()
     if not os.access(args.carvex, os.X_OK):
         sys.exit(f"levelcheck: no carvex at {args.carvex} (cmake --preset release && "
                  "cmake --build --preset release --target carvex)")
     levels = parse_range(args.levels)
     skills = [float(s) for s in args.skills.split(",")]
+    if args.stack_skill not in skills:
+        skills.append(args.stack_skill)
     seeds = list(range(1, args.seeds + 1))
     jobs = [(level, skill, seed) for level in levels for skill in skills for seed in seeds]
 
@@ -146,7 +154,9 @@ def main():
             cells.append(ended)
         every = [r for c in cells for r in c]
         won = [r for r in every if r["won"]]
-        rows.append((level, [rates[(level, s)] for s in skills], every, won))
+        stack_won = [r for r in cells[skills.index(args.stack_skill)] if r["won"]]
+        stack = sum(r["blocks"] > 0 for r in stack_won) / len(stack_won) if stack_won else 0.0
+        rows.append((level, [rates[(level, s)] for s in skills], every, won, stack))
     game = sum(r["seconds"] for r in results.values() if r)
 
     command = "tools/levelcheck/levelcheck.py " + " ".join(
@@ -163,14 +173,20 @@ def main():
           f"{args.jobs} processes, a Release build; {stalls} plays did not end within "
           f"{FRAME_LIMIT // 60} s and count as lost.)", "",
           "![levels won per skill](images/difficulty.svg)", "",
-          "Win rate per skill; taps, cuts, perfect combos and finish coins are means over the won plays",
-          "of all skills (a won level's coins are what the finish table paid).", "",
-          "| level | " + " | ".join(f"won at {s:g}" for s in skills) + " | taps | cuts | perfect combos | finish coins |",
-          "|---:|" + "---:|" * len(skills) + "---:|---:|---:|---:|"]
-    for level, level_rates, every, won in rows:
+          "Win rate per skill; taps, cuts, perfect combos, finish coins and blocks are means over the won",
+          "plays of all skills (a won level's coins are what the finish table paid, its blocks the score",
+          "blocks the finish table stacked: the cuts still on the counter when the knife came near).",
+          f"Finish stack: the share of the won plays at skill {args.stack_skill:g} that stacked at least one",
+          "block.", "",
+          "| level | " + " | ".join(f"won at {s:g}" for s in skills) +
+          f" | finish stack at {args.stack_skill:g} | taps | cuts | perfect combos | finish coins | blocks |",
+          "|---:|" + "---:|" * len(skills) + "---:|---:|---:|---:|---:|---:|"]
+    for level, level_rates, every, won, stack in rows:
         md.append(f"| {level} | " + " | ".join(f"{100 * r:.0f} %" for r in level_rates) +
+                  f" | {100 * stack:.0f} %"
                   f" | {mean([r['taps'] for r in won]):.1f} | {mean([r['cuts'] for r in won]):.1f}"
-                  f" | {mean([r['combos'] for r in won]):.2f} | {mean([r['coins'] for r in won]):.2f} |")
+                  f" | {mean([r['combos'] for r in won]):.2f} | {mean([r['coins'] for r in won]):.2f}"
+                  f" | {mean([r['blocks'] for r in won]):.2f} |")
     md.append("")
     os.makedirs(os.path.join(args.out, "images"), exist_ok=True)
     with open(os.path.join(args.out, "difficulty.md"), "w", encoding="utf-8") as f:

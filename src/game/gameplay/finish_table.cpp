@@ -49,7 +49,11 @@ void FinishTable::OnFrame(float dt) {
   auto* hud = dynamic_cast<GameForm*>(Kestrel::UI::UIExtension::GetUIForm(Kestrel::GameEntry::UI(), "Game/GameForm"));
   if (!hud) carvex::Log::Error("FinishTable: the HUD is not open; no blocks, no count-off");
   const int num = hud ? hud->CutAddNum : 0;
-  if (carvex::Trace::Enabled()) carvex::Trace::Emit("finish_approach", {{"cuts", num}});
+  stackedBlocks_ = num > 0 ? num : 0;
+  if (carvex::Trace::Enabled()) {
+    const carvex::Vec3 at = knife->GetTransform().Position() - GetTransform().Position();
+    carvex::Trace::Emit("finish_approach", {{"cuts", num}, {"knife_z", at.z}, {"knife_y", at.y}});
+  }
   StartRoutine(IEProductCube(num, kEachTime));
   GameMgr* mgr = GameMgr::Instance();
   if (CameraFollower* camera = mgr ? mgr->_CameraFollower.Get() : nullptr) {

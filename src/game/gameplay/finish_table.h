@@ -52,6 +52,8 @@ class FinishTable : public carvex::Component {
   void UpDateCube(int32_t num, float eachTime);
   /// Shuffles the score blocks and stacks them on each other in the new order.
   void SetRandomTransfList();
+  /// The blocks the approach ordered (the HUD's cut count then); -1 before the knife came near.
+  int32_t StackedBlocks() const { return stackedBlocks_; }
 
   /// A new list with the elements of `list` in random order (every order equally likely);
   /// `list` is not changed.
@@ -71,4 +73,7 @@ class FinishTable : public carvex::Component {
  protected:
   void OnFirstFrame() override;
   void OnFrame(float dt) override;
+
+ private:
+  int32_t stackedBlocks_ = -1;
 };

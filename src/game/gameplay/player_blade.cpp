@@ -25,8 +25,11 @@ namespace {
 
 constexpr int kSliceVibrationMs = 100;
 
-void TraceStick(const std::string& spot) {
-  if (carvex::Trace::Enabled()) carvex::Trace::Emit("knife_stick", {{"spot", spot}});
+/// Where the knife stopped: the spot's tag and the knife's depth and height (for laying out levels).
+void TraceStick(const std::string& spot, const PlayerControl* knife) {
+  if (!carvex::Trace::Enabled()) return;
+  const carvex::Vec3 at = knife ? knife->GetObject().GetTransform().Position() : carvex::Vec3(0.0f);
+  carvex::Trace::Emit("knife_stick", {{"spot", spot}, {"z", at.z}, {"y", at.y}});
 }
 
 /// The current game state; a scene without a GameMgr is reported and reads None.
@@ -56,7 +59,7 @@ void PlayerBlade::OnTriggerBegin(carvex::Collider& other) {
     SliceTarget(other);
   } else if (object.CompareTag("Ground_Death")) {
     Stop();
-    TraceStick(object.Tag());
+    TraceStick(object.Tag(), knife.Get());
     carvex::Log::Info("游戏失败");
     PlayerService::Instance().PrintLostLevelPoint();
     GameMgr* mgr = GameMgr::Instance();
@@ -68,13 +71,13 @@ void PlayerBlade::OnTriggerBegin(carvex::Collider& other) {
     }
   } else if (object.CompareTag("SafeSpot")) {
     Stop();
-    TraceStick(object.Tag());
+    TraceStick(object.Tag(), knife.Get());
   } else if (object.CompareTag("SafeSpot_Finish")) {
     GameMgr* mgr = GameMgr::Instance();
     if (StateOf(mgr) == GameState::Win) return;
     carvex::Log::Info("游戏win");
     Stop();
-    TraceStick(object.Tag());
+    TraceStick(object.Tag(), knife.Get());
     if (StateOf(mgr) != GameState::Lose) {
       if (!mgr) return;
       mgr->SetGameState(GameState::Win);
