@@ -47,11 +47,12 @@ GameForm& Hud() {
   return *dynamic_cast<GameForm*>(Kestrel::UI::UIExtension::GetUIForm(Kestrel::GameEntry::UI(), "Game/GameForm"));
 }
 
-/// Puts the (frozen) knife `before` metres in front of the finish table.
+/// Puts the (frozen) knife `before` metres in front of the finish table, high above its stretch
+/// and the balloons of its gate, so that it cuts nothing on the way.
 void KnifeBefore(ContentRun& run, float before) {
   carvex::Transform& knife = run.Knife().GetTransform();
   const Vec3 at = knife.Position();
-  knife.SetPosition(Vec3(at.x, at.y, Table().GetTransform().Position().z - before));
+  knife.SetPosition(Vec3(at.x, 20.0f, Table().GetTransform().Position().z - before));
 }
 
 /// A seed for the process-wide generator whose first Range(0, 2) is `index`.
