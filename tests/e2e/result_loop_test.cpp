@@ -35,8 +35,11 @@ constexpr const char* kShopClose = "0.0926 0.9323"; // SkinForm Close
 constexpr const char* kCoinAdVideo = "0.5 0.3802";  // CoinGetForm Panel/BtnADCoin
 constexpr const char* kCoinAdClose = "0.85 0.6865"; // CoinGetForm Panel/BtnClose
 
-// Level 1 is built 0.18 s into the run; these taps (frames of 0.02 s from then) win it at 16.8 s.
-const std::vector<int> kWinLevelOne = {1, 74, 141, 207, 274, 341, 409, 475, 543, 610, 677, 689, 766, 833};
+// Level 1 is built 0.18 s into the run; these taps (game seconds, the bot's at full skill) win it at
+// 17.25 s with two finish coins.
+const std::vector<double> kWinLevelOne = {0.191667, 0.408333, 1.808333, 3.091667, 4.291667,
+                                          5.658333, 6.858333, 8.241667, 9.575,    10.841667,
+                                          11.558333, 12.075,  13.025,   14.908333, 15.691667};
 // Level 4, the first with gaps between its tables: eight quick taps from 0.5 s throw the knife
 // past the first table onto the death ground (at 5.8 s).
 constexpr int kGapLevel = 4;
@@ -51,7 +54,7 @@ struct Step {
 std::string Script(bool winLevelOne, const std::vector<Step>& steps) {
   std::vector<Step> all;
   if (winLevelOne)
-    for (int f : kWinLevelOne) all.push_back({0.19 + f * 0.02, kJump});
+    for (double t : kWinLevelOne) all.push_back({t, kJump});
   all.insert(all.end(), steps.begin(), steps.end());
   std::stable_sort(all.begin(), all.end(), [](const Step& a, const Step& b) { return a.time < b.time; });
   std::string out = "# the result loop, tapped at screen positions\n";
@@ -152,15 +155,15 @@ bool IsPopupOrHud(const std::string& form) {
 }
 
 TEST_F(ResultLoop, VideosPayFiveFoldAndCoinsThenEverythingIsKeptAcrossARestart) {
-  const std::vector<carvex::Json> play = Run("success", 28.0, Script(true, {
-      {19.3, kWinVideo},      // next buttons are up 2 s after the win (16.8 s)
-      {22.5, kHudShop},       // after the interstitial of going on (19.8 s to 21.8 s)
-      {23.1, kShopCell2},
-      {23.5, kShopAction},    // 50 coins: too few for 100, the coin-video form opens
-      {24.1, kCoinAdVideo},   // +200
-      {25.5, kShopAction},    // buys skin 2
-      {26.0, kShopAction},    // equips it
-      {26.5, kShopClose},
+  const std::vector<carvex::Json> play = Run("success", 28.5, Script(true, {
+      {19.8, kWinVideo},      // next buttons are up 2 s after the win (17.25 s)
+      {23.0, kHudShop},       // after the interstitial of going on (20.3 s to 22.3 s)
+      {23.6, kShopCell2},
+      {24.0, kShopAction},    // 50 coins: too few for 100, the coin-video form opens
+      {24.6, kCoinAdVideo},   // +200
+      {26.0, kShopAction},    // buys skin 2
+      {26.5, kShopAction},    // equips it
+      {27.0, kShopClose},
   }));
   // Level 1: two finish coins, 10 plain, 50 after the video; one interstitial on going on.
   const auto builds = Of(play, "level_built");
@@ -208,17 +211,17 @@ TEST_F(ResultLoop, WithoutAnAdNetworkVideosPayAtOnceAndNothingCoversTheGame) {
 }
 
 TEST_F(ResultLoop, FailedVideosPayNothingAndNothingIsStuck) {
-  const std::vector<carvex::Json> play = Run("fail", 28.0, Script(true, {
-      {19.3, kWinVideo},      // fails: the win form stays
-      {19.9, kWinPlain},      // the plain 10 coins
-      {22.6, kHudShop},
-      {23.2, kShopCell2},
-      {23.6, kShopAction},    // 10 coins: the coin-video form opens
-      {24.2, kCoinAdVideo},   // fails: it stays open
-      {24.8, kCoinAdClose},
-      {25.6, kShopAction},    // still too few: it opens again
-      {26.2, kCoinAdClose},
-      {26.8, kShopClose},
+  const std::vector<carvex::Json> play = Run("fail", 28.5, Script(true, {
+      {19.8, kWinVideo},      // fails: the win form stays
+      {20.4, kWinPlain},      // the plain 10 coins
+      {23.1, kHudShop},
+      {23.7, kShopCell2},
+      {24.1, kShopAction},    // 10 coins: the coin-video form opens
+      {24.7, kCoinAdVideo},   // fails: it stays open
+      {25.3, kCoinAdClose},
+      {26.1, kShopAction},    // still too few: it opens again
+      {26.7, kCoinAdClose},
+      {27.3, kShopClose},
   }));
   const auto builds = Of(play, "level_built");
   ASSERT_EQ(builds.size(), 2u);

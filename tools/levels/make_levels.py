@@ -5,7 +5,8 @@ Each level names its tables (indices into MapMgr's TableEachList in Main.scene) 
 between one table and the next; the depths follow from them: a table spans 18.5 m and ends at its
 depth, the first one starts that gap after the start platform (which ends at z 1), the finish
 table's stretch starts that gap after the last table. The first three levels teach, one table kind
-each with no gap at all; later ones add tables, wider gaps, turning tops and targets.
+each (level 1 with depths of its own, see FIRST_LEVEL_DEPTHS); later ones add tables, wider gaps,
+turning tops and targets.
 Run `ninja tables` (or cmake --build --preset debug --target tables) afterwards.
 
     tools/levels/make_levels.py [repository root]
@@ -18,8 +19,16 @@ FRUIT, GAPS, STEPS, SPIN, COMBO, WIDE, PLANK, TURN, HOLE, SHELF, BENCH, CRATES =
 TABLE_LENGTH = 18.5
 PLATFORM_END = 1.0
 
+# Level 1 sets its depths itself: a first-time player taps once per landing, and a flight from
+# rest always carries the knife the same 3.07 m, so the landings of such a player fall at the
+# same places at any reaction time (0.2 to 1.5 s). These depths keep every one of them off the
+# gaps (1.8 m after the start platform, 0.6 m before the finish stretch, the finish table's own
+# 1 m before its finish surface) and carry the knife through the finish gate blade first.
+# Proven by tests/e2e/first_level_test.cpp; move them only with it.
+FIRST_LEVEL_DEPTHS = [21.3, 40.4]
+
 LEVELS = [
-    ("切水果", [FRUIT], 0.0),
+    ("切水果", [FRUIT], 0.0, FIRST_LEVEL_DEPTHS),
     ("独木桥", [PLANK], 0.0),
     ("箱子台阶", [CRATES], 0.0),
     ("完美连击", [COMBO, FRUIT], 1.5),
@@ -65,12 +74,14 @@ def main():
         "#\t关卡编号\t备注\t桌子模板序号（从0起）\t每张桌子的深度Z，最后一项为终点桌",
         "#\tWritten by tools/levels/make_levels.py.",
     ]
-    for number, (name, tables, gap) in enumerate(LEVELS, start=1):
+    for number, (name, tables, gap, *fixed) in enumerate(LEVELS, start=1):
         depths = []
         start = PLATFORM_END + gap
         for _ in tables + [None]:  # the finish table comes last
             depths.append(round(start + TABLE_LENGTH, 2))
             start = depths[-1] + gap
+        if fixed:
+            depths = list(fixed[0])
         lines.append(f"{number}\t第{number}关 {name}\t{','.join(map(str, tables))}\t{','.join(map(fmt, depths))}")
     path = os.path.join(root, "Assets/Project/DataTables/LevelMapInfo.txt")
     with open(path, "w", encoding="utf-8") as f:
