@@ -18,6 +18,7 @@
 #include "game/ui/ugui_group_helper.h"
 #include "game/ui/ui_combo_coin_item.h"
 #include "game/ui/ui_combo_txt_item.h"
+#include "game/ui/ui_first_level_hint.h"
 #include "game/ui/ui_pulse_item.h"
 #include "game/ui/ui_skin_item.h"
 #include "game/ui/win_form.h"
@@ -32,6 +33,7 @@ void RegisterGameUITypes(carvex::ComponentTypes& types) {
   types.Register<::UIComboTxtItem>("UIComboTxtItem");
   types.Register<::UIComboCoinItem>("UIComboCoinItem");
   types.Register<::UIPulseItem>("UIPulseItem");
+  types.Register<::UIFirstLevelHint>("UIFirstLevelHint");
   UIActions::Register("GameForm", "ClickDownJump", &::GameForm::ClickDownJump);
   UIActions::Register("GameForm", "ClickSettingForm", &::GameForm::ClickSettingForm);
   UIActions::Register("GameForm", "ClickSkinForm", &::GameForm::ClickSkinForm);
