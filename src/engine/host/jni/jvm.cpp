@@ -20,6 +20,8 @@ namespace carvex {
 namespace {
 
 constexpr jint kJniVersion = JNI_VERSION_1_6;
+// The installed desktop host classes, one jar in share/carvex/java.
+constexpr const char* kHostJar = "carvex-host.jar";
 
 std::atomic<JavaVM*> g_vm{nullptr};
 std::mutex g_startMutex;
@@ -188,6 +190,7 @@ std::string Jvm::DesktopHostClassPath() {
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) {
     const auto installed = exe.parent_path().parent_path() / "share" / "carvex" / "java";
+    if (std::filesystem::is_regular_file(installed / kHostJar, ec)) return (installed / kHostJar).string();
     if (std::filesystem::is_directory(installed, ec)) return installed.string();
   }
 #if defined(CARVEX_HOST_CLASS_DIR)

@@ -31,9 +31,9 @@ class Jvm {
   /// Detaches the calling thread if it was attached through this class.
   static void DetachCurrentThread();
 
-  /// The folder of the desktop host classes this project ships (the stand-ins of the phone app's
-  /// service and the publisher's toolbox): `share/carvex/java` beside an installed executable,
-  /// else the build's own folder. Empty when neither exists.
+  /// The class path of the desktop host classes this project ships (the stand-ins of the phone
+  /// app's service and the publisher's toolbox): `share/carvex/java/carvex-host.jar` (or that
+  /// folder) beside an installed executable, else the build's own folder. Empty when none exists.
   static std::string DesktopHostClassPath();
 };
 
