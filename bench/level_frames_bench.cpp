@@ -12,7 +12,10 @@
 //   counts in the frames it plans in);
 //   CARVEX_FRAME_TIMES=FILE writes every frame's number, wall, process and main-thread time, one
 //   frame per line;
-//   CARVEX_BENCH_TRACE=FILE writes the game's trace, to find what happened in a slow frame.
+//   CARVEX_BENCH_TRACE=FILE writes the game's trace, to find what happened in a slow frame;
+//   CARVEX_BENCH_WINDOW=WxH draws another window size (default 540x960);
+//   CARVEX_BENCH_QUALITY=auto lets the automatic quality fit the level to the machine, =N holds
+//   level N (default: the game's own start, level 5 with none stored).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -26,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "autoplay/autoplay_bot.h"
@@ -36,6 +40,7 @@
 #include "engine/input/input_script.h"
 #include "engine/platform/sdl/sdl_shell.h"
 #include "engine/render/gl/font_text_measurer.h"
+#include "engine/render/quality_settings.h"
 #include "engine/scene/world.h"
 #include "engine/ui/ui_system.h"
 #include "game/app/app.h"
@@ -97,6 +102,15 @@ void RenderedLevel(benchmark::State& state) {
     ShellOptions so;
     so.width = 540;
     so.height = 960;
+    if (const char* window = std::getenv("CARVEX_BENCH_WINDOW"))
+      if (std::optional<WindowSize> size = ParseWindowSize(window)) {
+        so.width = size->width;
+        so.height = size->height;
+      }
+    QualitySettings::Reset();
+    const char* quality = std::getenv("CARVEX_BENCH_QUALITY");
+    so.autoQuality = quality && std::string_view(quality) == "auto";
+    if (quality && !so.autoQuality) QualitySettings::Choose(std::atoi(quality));
     so.fixedFrameDelta = 1.0 / 60.0;
     so.frameRateLimit = 0;
     so.vsync = false;
@@ -188,6 +202,7 @@ void RenderedLevel(benchmark::State& state) {
     state.counters["level_frames"] = static_cast<double>(levelFrames.size());
     state.counters["first_level_frame"] = static_cast<double>(firstPlayed);
     state.counters["won"] = tally.Results().empty() ? 0 : tally.Results()[0].won;
+    state.counters["quality_at_end"] = QualitySettings::GetQualityLevel();
     std::error_code ec;
     fs::remove_all(folder, ec);
   }

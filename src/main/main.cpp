@@ -36,6 +36,7 @@
 #include "main/windowed_run.h"
 #include "engine/audio/audio_device.h"
 #include "engine/platform/sdl/sdl_shell.h"
+#include "engine/render/quality_settings.h"
 #include "engine/render/gl/font_text_measurer.h"
 #include "engine/ui/ui_system.h"
 
@@ -117,6 +118,8 @@ int main(int argc, char** argv) {
   if (!options->reachability.empty())
     Platform::ForceInternetReachability(Platform::ParseReachability(options->reachability));
 
+  // A level from the command line is chosen before anything reads the stored one.
+  if (options->quality >= 0) QualitySettings::Choose(options->quality);
   // The window first: the audio device and the platform kind depend on whether it opened.
   // The asset root first: the window takes its icon from the assets.
   const std::string assetRoot = options->assets.empty() ? DefaultAssetRoot() : options->assets;

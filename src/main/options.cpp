@@ -63,6 +63,9 @@ std::string HelpText() {
          "  --screenshot FILE  after the run, write the last frame drawn as PNG\n"
          "  --screenshot-every K DIR  write every K-th frame drawn as DIR/frame_NNNNNN.png\n"
          "  --gl API           gl33 (default) or gles30\n"
+         "  --quality N        graphics quality 0 (fastest) to 5 (default) for this run;\n"
+         "                     without it the stored choice holds, else the game fits it to\n"
+         "                     the machine (lower on a software renderer or slow frames)\n"
          "  --preview TEMPLATE lay out one table template (asset path or name under\n"
          "                     Assets/Project/Prefabs/) with the finish table after it\n"
          "  --preview-level N  lay out level N (from 1) through the level builder\n"
@@ -223,6 +226,13 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       if (!v) return std::nullopt;
       if (!ParseNumber(*v, o.levels) || o.levels < 1) {
         error = "--levels needs a number of levels from 1, not '" + std::string(*v) + "'";
+        return std::nullopt;
+      }
+    } else if (arg == "--quality") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      if (!ParseNumber(*v, o.quality) || o.quality < 0 || o.quality > 5) {
+        error = "--quality needs a level from 0 to 5, not '" + std::string(*v) + "'";
         return std::nullopt;
       }
     } else if (arg == "--record") {

@@ -44,6 +44,8 @@ struct Options {
   int levels = 0;
   /// `--record FILE`: write every input event of the run to FILE in the `--script` format.
   std::string record;
+  /// `--quality N`: the graphics quality 0..5 for this run; -1: the stored one, else automatic.
+  int quality = -1;
   /// --preview-form: a form opened over the preview ("Game/SkinForm").
   std::string previewForm;
 };

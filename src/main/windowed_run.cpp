@@ -41,6 +41,8 @@ std::unique_ptr<SdlShell> OpenWindow(const Options& options, std::string& whyNot
     so.frameRateLimit = 0;
     so.vsync = false;
   }
+  // Played in real time with no level chosen, the quality fits the machine.
+  so.autoQuality = options.frames < 0 && options.quality < 0;
   // Without a display the shell says why, and the caller tells the player.
   return SdlShell::Open(so, &whyNot);
 }

@@ -127,5 +127,14 @@ TEST(ManPage, HasAnEntryForEveryFlagOfTheHelp) {
   }
 }
 
+TEST(Options, QualityTakesALevelFrom0To5) {
+  std::string error;
+  EXPECT_EQ(Parse({}, error)->quality, -1);
+  EXPECT_EQ(Parse({"--quality", "0"}, error)->quality, 0);
+  EXPECT_EQ(Parse({"--quality", "5"}, error)->quality, 5);
+  for (const char* bad : {"6", "-1", "high", ""}) EXPECT_FALSE(Parse({"--quality", bad}, error)) << bad;
+  EXPECT_NE(HelpText().find("--quality N"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace carvex

@@ -25,6 +25,8 @@ struct State {
   int level = QualitySettings::kHighestLevel;
   RenderQuality current = kLevels[QualitySettings::kHighestLevel];
   std::atomic<uint64_t> generation{1};
+  bool chosen = false;
+  int ceiling = QualitySettings::kHighestLevel;
 };
 
 State& S() {
@@ -41,17 +43,60 @@ int QualitySettings::GetQualityLevel() {
   return S().level;
 }
 
+namespace {
+
+// Sets the level with the state's lock held.
+void Apply(State& s, int level, bool applyExpensiveChanges) {
+  RenderQuality next = kLevels[level];
+  if (!applyExpensiveChanges) next.msaaSamples = s.current.msaaSamples;
+  s.level = level;
+  if (next == s.current) return;
+  s.current = next;
+  s.generation.fetch_add(1);
+}
+
+}  // namespace
+
 void QualitySettings::SetQualityLevel(int level, bool applyExpensiveChanges) {
   if (level != Clamp(level))
     Log::Warning(Str("[quality] there is no quality level ", level, "; level ", Clamp(level), " is used"));
   level = Clamp(level);
   std::lock_guard lock(S().mutex);
-  RenderQuality next = kLevels[level];
-  if (!applyExpensiveChanges) next.msaaSamples = S().current.msaaSamples;
-  S().level = level;
-  if (next == S().current) return;
-  S().current = next;
-  S().generation.fetch_add(1);
+  if (!S().chosen) level = std::min(level, S().ceiling);
+  Apply(S(), level, applyExpensiveChanges);
+}
+
+void QualitySettings::Choose(int level) {
+  if (level != Clamp(level))
+    Log::Warning(Str("[quality] there is no quality level ", level, "; level ", Clamp(level), " is used"));
+  std::lock_guard lock(S().mutex);
+  S().chosen = true;
+  Apply(S(), Clamp(level), true);
+}
+
+bool QualitySettings::Chosen() {
+  std::lock_guard lock(S().mutex);
+  return S().chosen;
+}
+
+int QualitySettings::Ceiling() {
+  std::lock_guard lock(S().mutex);
+  return S().ceiling;
+}
+
+bool QualitySettings::LowerCeiling(int level) {
+  std::lock_guard lock(S().mutex);
+  S().ceiling = std::min(S().ceiling, Clamp(level));
+  if (S().chosen || S().level <= S().ceiling) return false;
+  Apply(S(), S().ceiling, true);
+  return true;
+}
+
+void QualitySettings::Reset() {
+  std::lock_guard lock(S().mutex);
+  S().chosen = false;
+  S().ceiling = kHighestLevel;
+  Apply(S(), kHighestLevel, true);
 }
 
 RenderQuality QualitySettings::Current() {

@@ -5,6 +5,10 @@
 // and rebuilds what changed. Changing the samples means new frame buffers (an expensive change),
 // so SetQualityLevel applies it only when asked to; otherwise the samples in use stay until a
 // later call that applies expensive changes.
+//
+// A level the player or the command line chose (Choose) is kept as it is. Otherwise the automatic
+// quality (AutoQuality) may lower a ceiling that caps the level: a software rasteriser starts
+// under it, and frames that stay slower than the display step it down.
 
 #include <cstdint>
 
@@ -25,8 +29,9 @@ class QualitySettings {
 
   /// The level in use (5 until something sets another).
   static int GetQualityLevel();
-  /// Sets the level, clamped to 0..5 (a level outside is logged). The shadow map follows at
-  /// once; the multisampling only with `applyExpensiveChanges`.
+  /// Sets the level, clamped to 0..5 (a level outside is logged) and, unless a level was chosen,
+  /// to the ceiling. The shadow map follows at once; the multisampling only with
+  /// `applyExpensiveChanges`.
   static void SetQualityLevel(int level, bool applyExpensiveChanges = true);
   /// What the renderer should draw with now.
   static RenderQuality Current();
@@ -34,6 +39,18 @@ class QualitySettings {
   static RenderQuality ForLevel(int level);
   /// Grows by one at every change of Current(); renderers compare it with the one they applied.
   static uint64_t Generation();
+  /// A level the player or the command line chose: set (every change applied), and never
+  /// lowered by the automatic quality for the rest of the run.
+  static void Choose(int level);
+  /// True once a level was chosen.
+  static bool Chosen();
+  /// The highest level an unchosen level may be (5 until the automatic quality lowers it).
+  static int Ceiling();
+  /// Lowers the ceiling to `level` (never raises it, never below 0) and, unless a level was
+  /// chosen, the level in use with it (applying every change). True when the level changed.
+  static bool LowerCeiling(int level);
+  /// Level 5, nothing chosen, no ceiling: how a process starts (for tests that change them).
+  static void Reset();
   /// "Fastest", "Fast", "Simple", "Good", "Beautiful" or "Fantastic".
   static const char* LevelName(int level);
 };

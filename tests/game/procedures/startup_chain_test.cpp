@@ -244,8 +244,21 @@ TEST(StartupChain, TheFirstLaunchStoresTheSoundSettingsAndALaterOneKeepsThem) {
     EXPECT_FLOAT_EQ(s.GetFloat("Setting.SoundVolume"), 0.25f);
     EXPECT_FLOAT_EQ(s.GetFloat("Setting.MusicVolume"), 0.3f);
     EXPECT_EQ(carvex::QualitySettings::GetQualityLevel(), 2);
+    EXPECT_TRUE(carvex::QualitySettings::Chosen());  // the automatic quality leaves it alone
   }
-  carvex::QualitySettings::SetQualityLevel(5);
+  carvex::QualitySettings::Reset();
+  std::filesystem::remove_all(dataDir);
+  {
+    // Nothing stored on a machine where the automatic quality holds the level at 1 (a software
+    // rasteriser): the launch's default stays under it, and nothing is written.
+    carvex::QualitySettings::LowerCeiling(1);
+    BootRun run(BootRun::Setup{}.DataDir(dataDir));
+    ASSERT_TRUE(run.RunUntil("Splash"));
+    EXPECT_EQ(carvex::QualitySettings::GetQualityLevel(), 1);
+    EXPECT_FALSE(carvex::QualitySettings::Chosen());
+    EXPECT_FALSE(GameEntry::Setting()->Has("Setting.QualityLevel"));
+  }
+  carvex::QualitySettings::Reset();
   std::filesystem::remove_all(dataDir);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/platform/sdl/keep_libraries_loaded.h"
 #include "engine/platform/sdl/sdl_event_pump.h"
 #include "engine/render/gl/gl_renderer.h"
+#include "engine/render/auto_quality.h"
 #include "engine/render/gl/image_library.h"
 #include "engine/scene/world.h"
 #include "engine/ui/ui_system.h"
@@ -88,6 +89,8 @@ struct SdlShell::Impl {
   std::unique_ptr<SdlEventPump> pump = std::make_unique<SdlEventPump>();
   FrameLimiter limiter;
   FrameTimings timings;
+  AutoQuality autoQuality;
+  double displayInterval = 1.0 / 60.0;  ///< seconds between the display's refreshes
   const char* driver = "";
   bool vsync = false, fullscreen = false;
   bool quit = false, paused = false, audioPausedByShell = false;
@@ -188,6 +191,10 @@ std::unique_ptr<SdlShell> SdlShell::Open(const ShellOptions& options, std::strin
   if (!m->renderer->Prepare())
     return refuse(Str("the GL renderer cannot run on ", m->renderer->ContextDescription()), "");
   m->ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+  SDL_DisplayMode mode{};
+  if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(m->window), 0), &mode) == 0 && mode.refresh_rate > 0)
+    m->displayInterval = 1.0 / mode.refresh_rate;
+  if (options.autoQuality) m->autoQuality.Start(m->renderer->ContextDescription());
   SDL_GetWindowSize(m->window, &m->windowWidth, &m->windowHeight);
   SDL_GL_GetDrawableSize(m->window, &m->pixelWidth, &m->pixelHeight);
   Log::Info(Str("[shell] window ", m->windowWidth, "x", m->windowHeight, " (", m->pixelWidth, "x",
@@ -242,6 +249,7 @@ bool SdlShell::Frame(World& world) {
   const double measured = m.lastFrameStart
                               ? static_cast<double>(start - m.lastFrameStart) / m.ticksPerSecond
                               : 1.0 / 60.0;
+  if (m.options.autoQuality && m.lastFrameStart) m.autoQuality.OnFrame(measured, m.displayInterval);
   m.lastFrameStart = start;
   const double delta = m.options.fixedFrameDelta > 0.0 ? m.options.fixedFrameDelta : measured;
 

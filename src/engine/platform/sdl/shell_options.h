@@ -35,6 +35,10 @@ struct ShellOptions {
   int msaaSamples = 4;
   /// Edge of the square shadow map, texels (a quality setting: smaller is faster, blurrier).
   int shadowMapSize = 2048;
+  /// Fit the graphics quality to the machine (AutoQuality) unless a level was chosen: a software
+  /// rasteriser starts low, slow frames step it down. Off for runs that must draw the same way
+  /// every time (tests, screenshots).
+  bool autoQuality = false;
   /// Accept SDL's offscreen video driver when SDL falls back to it for want of a display. It is
   /// always accepted when asked for by name (SDL_VIDEODRIVER=offscreen).
   bool allowOffscreen = false;

@@ -32,10 +32,17 @@ void ProcedureLaunch::OnEnter() {
 }
 
 void ProcedureLaunch::InitQualitySettings() {
+  // A level given on the command line stands for this run.
+  if (carvex::QualitySettings::Chosen()) return;
   carvex::SettingManager* setting = GameEntry::Setting();
   const int fallback = static_cast<int>(QualityLevelType::Fantastic);
-  const int level = setting ? setting->GetInt(Constant::Setting::QualityLevel, fallback) : fallback;
-  carvex::QualitySettings::SetQualityLevel(level, /*applyExpensiveChanges=*/true);
+  if (setting && setting->Has(Constant::Setting::QualityLevel)) {
+    // A stored level is the player's choice: the automatic quality leaves it as it is.
+    carvex::QualitySettings::Choose(setting->GetInt(Constant::Setting::QualityLevel, fallback));
+    return;
+  }
+  // None stored: the default, as far as the automatic quality lets it be on this machine.
+  carvex::QualitySettings::SetQualityLevel(fallback, /*applyExpensiveChanges=*/true);
 }
 
 void ProcedureLaunch::InitSoundSettings() {
