@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
+#include <string>
 
 #include "game/app/app.h"
 #include "support/allocation_counter.h"
@@ -11,8 +14,10 @@
 namespace {
 
 TEST(LaunchSteadyFrame, AllocatesNothing) {
-  const std::filesystem::path dataDir = std::filesystem::temp_directory_path() / "carvex_app_steady";
-  std::filesystem::remove_all(dataDir);
+  // A folder of its own: two runs of the suite at once (a shared machine) must not share one.
+  std::string pattern = (std::filesystem::temp_directory_path() / "carvex-app-steady-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path dataDir = pattern;
   {
     carvex::AppOptions options;
     options.dataDir = dataDir.string();
