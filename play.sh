@@ -17,29 +17,35 @@ fi
 
 ./scripts/deps.sh
 
-told=""
-building() {
-  [ -n "$told" ] || echo "building…" >&2
-  told=1
-}
-quietly() {  # runs a build step, showing its output only when it fails
-  local log
-  log=$(mktemp)
-  if ! "$@" >"$log" 2>&1; then
-    cat "$log" >&2
-    rm -f "$log"
-    exit 1
-  fi
-  rm -f "$log"
+# Says "building…" once, at the first step that really builds something, and keeps the rest of
+# the build's output in $log (shown only when the build fails).
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+announce() {
+  local told="" line
+  while IFS= read -r line; do
+    printf '%s\n' "$line" >> "$log"
+    if [ -z "$told" ] && [[ $line =~ (Building|Linking|Generating|Compiling|Writing|Re-running|Configuring) ]]; then
+      echo "building…" >&2
+      told=1
+    fi
+  done
 }
 # Once configured, ninja configures again by itself when a CMake file changed.
 if [ ! -f build/release/build.ninja ]; then
-  building
-  quietly cmake --preset release
+  echo "building…" >&2
+  cmake --preset release > "$log" 2>&1 || { cat "$log" >&2; exit 1; }
+  : > "$log"
+  announce() { cat >> "$log"; }  # said already
 fi
-if ! cmake --build --preset release --target carvex -- -n 2>/dev/null | grep -q "no work to do"; then
-  building
-  quietly cmake --build --preset release -j "$(nproc)" --target carvex
+set +o pipefail
+cmake --build --preset release -j "$(nproc)" --target carvex 2>&1 | announce
+built=${PIPESTATUS[0]}
+set -o pipefail
+if [ "$built" -ne 0 ]; then
+  cat "$log" >&2
+  exit 1
 fi
+rm -f "$log"
 
 exec ./build/release/src/main/carvex --assets "$PWD" "$@"

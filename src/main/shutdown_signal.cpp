@@ -1,6 +1,7 @@
 #include "main/shutdown_signal.h"
 
 #include <csignal>
+#include <initializer_list>
 
 namespace carvex {
 namespace {
@@ -24,8 +25,12 @@ void InstallShutdownSignals() {
   action.sa_handler = OnShutdownSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (int sig : {SIGINT, SIGTERM}) {
+    // A signal the starting shell ignores (SIGINT for `carvex &` in a script) stays ignored.
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &action, nullptr);
+  }
 }
 
 int ShutdownSignal() { return g_signal; }

@@ -6,7 +6,8 @@
 
 namespace carvex {
 
-/// Installs the handlers (before SDL starts, which then leaves these signals alone).
+/// Installs the handlers (before SDL starts, which then leaves these signals alone). A signal
+/// the starting shell set to be ignored stays ignored.
 void InstallShutdownSignals();
 /// The signal that asked the run to end, or 0.
 int ShutdownSignal();
