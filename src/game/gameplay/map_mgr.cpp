@@ -176,7 +176,7 @@ void MapMgr::LayOutRow(int level, std::vector<float>& depths) {
 
 void MapMgr::AddLevel() {
   PlayerService& service = PlayerService::Instance();
-  service.SetCurrentLevel(service.UserData().CurrentLevel() + 1);
+  service.SetCurrentLevel(PlayerService::SaturatingAdd(service.UserData().CurrentLevel(), 1, 1, PlayerService::kMaxLevel));
   if (carvex::EventPool* events = Kestrel::GameEntry::Event()) {
     events->Fire(this, KS::MapLevelUpEventArgs::Create({}));
   } else {

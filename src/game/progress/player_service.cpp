@@ -1,5 +1,8 @@
 #include "game/progress/player_service.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "framework/datatable/data_table_manager.h"
@@ -30,6 +33,17 @@ void PlayerService::InitData() {
   if (stored) {
     userData = *stored;
     storedCoinNum = userData.CoinNum();
+    // Out of range: play on from the nearest sound value, say so, and keep the correction.
+    const int level = std::clamp(userData.CurrentLevel(), 1, kMaxLevel);
+    const int coins = std::clamp(userData.CoinNum(), 0, kMaxCoins);
+    if (level != userData.CurrentLevel() || coins != userData.CoinNum()) {
+      carvex::Log::Warning(carvex::Str("PlayerService: the saved record (level ", userData.CurrentLevel(), ", ",
+                                       userData.CoinNum(), " coins) is out of range; corrected to level ", level,
+                                       ", ", coins, " coins"));
+      userData.SetCurrentLevel(level);
+      userData.SetCoinNum(coins);
+      SaveUserData();
+    }
   } else {
     // First run (or the stored record was unreadable): level 1, then the coins, each stored.
     userData = GMUserData();
@@ -60,10 +74,19 @@ const std::string& PlayerService::GetDRCarvexSoundInfo(int id) const {
   return kDefault;
 }
 
+int PlayerService::SaturatingAdd(int value, int add, int low, int high) {
+  return static_cast<int>(std::clamp<int64_t>(int64_t{value} + add, low, high));
+}
+
 void PlayerService::SetCurrentLevel(int level) {
   if (!hasUserData) {
     carvex::Log::Error(carvex::Str("PlayerService: SetCurrentLevel(", level, ") before InitData; not stored"));
     return;
+  }
+  if (level < 1 || level > kMaxLevel) {
+    carvex::Log::Warning(carvex::Str("PlayerService: level ", level, " is out of range; ",
+                                     std::clamp(level, 1, kMaxLevel), " is stored"));
+    level = std::clamp(level, 1, kMaxLevel);
   }
   userData.SetCurrentLevel(level);
   SaveUserData();
@@ -73,6 +96,11 @@ void PlayerService::SetCoinNum(int num) {
   if (!hasUserData) {
     carvex::Log::Error(carvex::Str("PlayerService: SetCoinNum(", num, ") before InitData; not stored"));
     return;
+  }
+  if (num < 0 || num > kMaxCoins) {
+    carvex::Log::Warning(carvex::Str("PlayerService: ", num, " coins is out of range; ",
+                                     std::clamp(num, 0, kMaxCoins), " are stored"));
+    num = std::clamp(num, 0, kMaxCoins);
   }
   const int before = storedCoinNum;
   userData.SetCoinNum(num);

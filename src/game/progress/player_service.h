@@ -18,6 +18,14 @@
 
 class PlayerService : public Singleton<PlayerService> {
  public:
+  /// The saved record is outside input (an old version, a hand-edited or damaged store): it is
+  /// clamped to these on read, and additions saturate at them. No player gets near either: the
+  /// game has 30 levels (later ones repeat their layout) and pays a few hundred coins a level.
+  static constexpr int kMaxLevel = 1000000;
+  static constexpr int kMaxCoins = 999999999;
+  /// `value` + `add`, held to [`low`, `high`] without overflowing.
+  static int SaturatingAdd(int value, int add, int low, int high);
+
   /// The saved user record, stored as {"CurrentLevel":3,"CoinNum":250}.
   class GMUserData {
    public:

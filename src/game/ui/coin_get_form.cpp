@@ -26,7 +26,8 @@ void CoinGetForm::OnClickADCoin() {
                if (status != AdManager::CallBackStatus::CALL_SUCCESS) return;
                CoinGetForm* form = self.Get();
                PlayerService& service = PlayerService::Instance();
-               service.SetCoinNum(service.UserData().CoinNum() + kAdCoins);
+               service.SetCoinNum(
+                   PlayerService::SaturatingAdd(service.UserData().CoinNum(), kAdCoins, 0, PlayerService::kMaxCoins));
                if (carvex::EventPool* events = Kestrel::GameEntry::Event()) {
                  events->Fire(form, KS::FreshCoinNumEventArgs::Create({}));
                  events->Fire(form, KS::BubbleTipEventArgs::Create(std::any(std::string("tip.coins_200"))));

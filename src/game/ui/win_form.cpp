@@ -94,7 +94,7 @@ carvex::Routine WinForm::IEAddCoin(bool isFive) {
   const int gain = isFive ? FinallyCoinGet * kVideoFactor : FinallyCoinGet;
   PlayerService& player = PlayerService::Instance();
   PlayerService::GMUserData& user = player.UserData();
-  user.SetCoinNum(user.CoinNum() + gain);
+  user.SetCoinNum(PlayerService::SaturatingAdd(user.CoinNum(), gain, 0, PlayerService::kMaxCoins));
   player.SetFinshTableGetCoinNum(0);
   player.SetCoinNum(user.CoinNum());
   if (carvex::EventPool* events = Kestrel::GameEntry::Event())

@@ -42,7 +42,6 @@ TEST(PlayerService, StoredRecordsLoadByNameIgnoringCaseAndOrder) {
       {R"({"coinnum":5,"CurrentLevel":7})", 7, 5},
       {R"({"CurrentLevel":4})", 4, 0},
       {R"({"CurrentLevel":3,"CoinNum":250,"Stamina":9})", 3, 250},
-      {R"({"CoinNum":-20})", 0, -20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
@@ -59,6 +58,41 @@ TEST(PlayerService, StoredRecordsLoadByNameIgnoringCaseAndOrder) {
     EXPECT_EQ(w.Stored("UserData"), "{\"CurrentLevel\":" + std::to_string(c.level) +
                                           ",\"CoinNum\":" + std::to_string(c.coins + 1) + "}");
   }
+}
+
+// A saved record out of range (an old version, a hand-edited or damaged store) is clamped on
+// read, the correction logged and stored; additions saturate instead of overflowing.
+TEST(PlayerService, SavedRecordsOutOfRangeAreClampedOnReadAndAdditionsSaturate) {
+  struct Case {
+    const char* stored;
+    int level;
+    int coins;
+  };
+  const Case cases[] = {
+      {R"({"CoinNum":-20})", 1, 0},
+      {R"({"CurrentLevel":-5,"CoinNum":10})", 1, 10},
+      {R"({"CurrentLevel":2147483647,"CoinNum":2147483640})", PlayerService::kMaxLevel, PlayerService::kMaxCoins},
+      {R"({"CurrentLevel":0,"CoinNum":-2147483648})", 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    TempDataDir dir;
+    ProgressWorld w;
+    w.setting->SetString("UserData", c.stored);
+    PlayerService& p = PlayerService::Instance();
+    carvex::testing::LogCapture log;
+    p.InitData();
+    EXPECT_EQ(p.UserData().CurrentLevel(), c.level);
+    EXPECT_EQ(p.UserData().CoinNum(), c.coins);
+    EXPECT_EQ(log.Count("is out of range; corrected to level " + std::to_string(c.level)), 1);
+    EXPECT_EQ(w.Stored("UserData"), "{\"CurrentLevel\":" + std::to_string(c.level) +
+                                          ",\"CoinNum\":" + std::to_string(c.coins) + "}");
+  }
+  EXPECT_EQ(PlayerService::SaturatingAdd(PlayerService::kMaxCoins - 5, 10, 0, PlayerService::kMaxCoins),
+            PlayerService::kMaxCoins);
+  EXPECT_EQ(PlayerService::SaturatingAdd(2147483647, 1, 1, PlayerService::kMaxLevel), PlayerService::kMaxLevel);
+  EXPECT_EQ(PlayerService::SaturatingAdd(3, -10, 0, PlayerService::kMaxCoins), 0);
+  EXPECT_EQ(PlayerService::SaturatingAdd(40, 25, 0, PlayerService::kMaxCoins), 65);
 }
 
 TEST(PlayerService, ChangesAreStoredAtOnceAndSurviveARestart) {
