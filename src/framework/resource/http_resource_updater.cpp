@@ -130,6 +130,7 @@ bool HttpResourceUpdater::Download(const std::string& uri, uint32_t expectedByte
   // check catches that byte).
   request.maxBytes = static_cast<size_t>(expectedBytes) + (expectedBytes == 0 ? 1 : 0);
   request.stallTimeout = options_.stallTimeout;
+  request.timeLimit = static_cast<float>(TransferTimeLimit(expectedBytes, options_.minimumSpeed, options_.timeAllowance));
   request.onProgress = [this, counted, onProgress](size_t received) {
     receivedBytes_.fetch_add(static_cast<int64_t>(received - *counted), std::memory_order_relaxed);
     *counted = received;

@@ -56,6 +56,7 @@ void PolledResourceUpdater::BeginTry() {
   if (t.onTry) t.onTry();
   t.serial = nextSerial_++;
   t.running = true;
+  t.elapsed = 0.0;
   transport_->Begin(t.serial, t.uri, {});
 }
 
@@ -68,7 +69,13 @@ void PolledResourceUpdater::Update(float realDeltaSeconds) {
     return;
   }
   WebResponse response;
-  if (!transport_->Poll(t.serial, response)) return;
+  if (!transport_->Poll(t.serial, response)) {
+    t.elapsed += realDeltaSeconds;
+    if (t.elapsed <= t.limit) return;
+    // However slowly it trickles in, a try ends once its time is up.
+    transport_->Abort(t.serial);
+    response = WebResponse{false, {}, Str("the download took longer than ", t.limit, " s")};
+  }
   t.running = false;
   if (response.success && options_.onBytesReceived)
     options_.onBytesReceived(static_cast<int64_t>(response.bytes.size()));
@@ -102,6 +109,7 @@ void PolledResourceUpdater::UpdateVersionList(const VersionListInfo& info, std::
     if (std::string why; !CheckAnnouncedList(info, why)) return fail(why);
     Transfer t;
     t.uri = uri;
+    t.limit = TransferTimeLimit(static_cast<uint64_t>(info.zipLength), options_.minimumSpeed, options_.timeAllowance);
     t.onBody = [this, info, uri, callbacks](const std::vector<uint8_t>& body, std::string& why) {
       std::string saved;
       if (!resources_.AcceptVersionList(body, info, saved, why)) return false;
@@ -165,6 +173,7 @@ void PolledResourceUpdater::StartNextResource() {
   const VersionListEntry entry = toUpdate_[next_];
   Transfer t;
   t.uri = ResourceUri(prefix_, entry);
+  t.limit = TransferTimeLimit(entry.compressedLength, options_.minimumSpeed, options_.timeAllowance);
   t.onTry = [this, entry, uri = t.uri] {
     reporter_->Started(entry.name, uri, 0, entry.compressedLength, transfer_ ? transfer_->retry : 0);
   };

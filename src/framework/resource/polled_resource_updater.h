@@ -53,6 +53,8 @@ class PolledResourceUpdater final : public ResourceUpdater {
     int retry = 0;
     float wait = 0.0f;  ///< real seconds before the next try begins
     bool running = false;
+    double limit = 0.0;    ///< real seconds a try may take (TransferTimeLimit of its size)
+    double elapsed = 0.0;  ///< real seconds the running try has taken
     std::function<bool(const std::vector<uint8_t>& body, std::string& why)> onBody;
     std::function<void(int retry, const std::string& why)> onTryFailed;
     std::function<void(const std::string& why)> onGiveUp;

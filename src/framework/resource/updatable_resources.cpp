@@ -52,6 +52,10 @@ std::string ResourceUri(std::string_view prefix, const VersionListEntry& entry) 
   return JoinUri(prefix, Str(EncodeResourcePath(entry.name), ".", Hex32(entry.compressedHashCode), ".z"));
 }
 
+double TransferTimeLimit(uint64_t bytes, double minimumSpeed, double allowance) {
+  return allowance + (minimumSpeed > 0.0 ? static_cast<double>(bytes) / minimumSpeed : 0.0);
+}
+
 bool CheckAnnouncedList(const VersionListInfo& info, std::string& why) {
   if (info.length <= 0 || info.zipLength <= 0) {
     why = "the version server announced an empty list";

@@ -33,6 +33,9 @@ std::string VersionListUri(std::string_view prefix, const VersionListInfo& info)
 /// Where the compressed resource `entry` is below `prefix`.
 std::string ResourceUri(std::string_view prefix, const VersionListEntry& entry);
 
+/// Seconds a download of `bytes` may take in all: `allowance` + `bytes` / `minimumSpeed`.
+double TransferTimeLimit(uint64_t bytes, double minimumSpeed, double allowance);
+
 /// Whether the version list's figures from the version reply can be true (not empty, within
 /// CheckAnnouncedLengths); checked before the list is downloaded.
 bool CheckAnnouncedList(const VersionListInfo& info, std::string& why);
@@ -48,6 +51,11 @@ struct DownloadingUpdaterOptions {
   int retryCount = 3;
   /// Real seconds waited before each retry, times the retry number.
   float retryDelay = 0.25f;
+  /// A file's download may take at most `timeAllowance` + its length / `minimumSpeed` seconds
+  /// (TransferTimeLimit), however it trickles in: a link slower than 4 KB/s is no link to update
+  /// over, and the loading page must not hold for ever.
+  double minimumSpeed = 4096.0;
+  double timeAllowance = 15.0;
   /// Bytes received, reported from the updater's Update on the main thread (the download speed
   /// service).
   std::function<void(int64_t bytes)> onBytesReceived;

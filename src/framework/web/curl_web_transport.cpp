@@ -125,6 +125,7 @@ class CurlWebTransport::Worker {
     transfer->post.assign(postData.begin(), postData.end());
     transfer->maxBytes = request.maxBytes > 0 ? request.maxBytes : options_.maxResponseBytes;
     transfer->stallTimeout = request.stallTimeout;
+    transfer->timeLimit = request.timeLimit > 0.0f ? request.timeLimit : options_.transferTimeout;
     transfer->onProgress = std::move(request.onProgress);
     std::function<void()> finished;
     {
@@ -180,6 +181,7 @@ class CurlWebTransport::Worker {
     std::vector<uint8_t> body;
     size_t maxBytes = 0;
     float stallTimeout = 0.0f;
+    float timeLimit = 0.0f;
     std::function<void(size_t)> onProgress;
     bool tooLarge = false;
     char error[CURL_ERROR_SIZE] = {};
@@ -207,7 +209,7 @@ class CurlWebTransport::Worker {
     CURL_FN(curl_easy_setopt)(e, CURLOPT_FOLLOWLOCATION, options_.maxRedirects > 0 ? 1L : 0L);
     CURL_FN(curl_easy_setopt)(e, CURLOPT_MAXREDIRS, static_cast<long>(std::max(options_.maxRedirects, 0)));
     CURL_FN(curl_easy_setopt)(e, CURLOPT_CONNECTTIMEOUT_MS, Millis(options_.connectTimeout));
-    CURL_FN(curl_easy_setopt)(e, CURLOPT_TIMEOUT_MS, Millis(options_.transferTimeout));
+    CURL_FN(curl_easy_setopt)(e, CURLOPT_TIMEOUT_MS, Millis(t.timeLimit));
     CURL_FN(curl_easy_setopt)(e, CURLOPT_NOSIGNAL, 1L);  // no SIGALRM from a worker thread
     CURL_FN(curl_easy_setopt)(e, CURLOPT_USERAGENT, options_.userAgent.c_str());
     CURL_FN(curl_easy_setopt)(e, CURLOPT_ACCEPT_ENCODING, "");

@@ -49,6 +49,8 @@ class CurlWebTransport final : public WebTransport {
     std::function<void()> onFinished;
     /// Seconds without a byte arriving after which the transfer fails (0: no limit).
     float stallTimeout = 0.0f;
+    /// Seconds the whole transfer may take (0: the transport's `transferTimeout`).
+    float timeLimit = 0.0f;
   };
 
   CurlWebTransport();

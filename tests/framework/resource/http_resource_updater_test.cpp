@@ -120,11 +120,12 @@ struct UpdateFixture : ::testing::Test {
   }
 
   // A new updater on the data folder, as a new start of the game makes it.
-  void Restart(int retries = 2) {
+  void Restart(int retries = 2, double timeAllowance = 15.0) {
     resources.SetUpdater(nullptr);
     HttpResourceUpdater::Options options;
     options.readWritePath = data;
     options.retryCount = retries;
+    options.timeAllowance = timeAllowance;
     options.retryDelay = 0.01f;
     options.onBytesReceived = [this](int64_t bytes) { download.ReportBytes(bytes); };
     auto made = std::make_unique<HttpResourceUpdater>(std::move(options));
@@ -394,6 +395,30 @@ TEST_F(UpdateFixture, ListsNamingFilesOutsideTheWritableFolderAreRefused) {
     EXPECT_FALSE(fs::exists("/tmp/carvex-update-escape"));
     EXPECT_EQ(resources.InternalResourceVersion(), 0);
   }
+}
+
+// A link trickling 2 bytes a second never stalls (curl's low-speed limit is 1 byte/s), so only an
+// overall limit per file ends it: the allowance plus its size at 4 KB/s.
+TEST_F(UpdateFixture, ATricklingLinkFailsWithinTheFilesTimeLimit) {
+  EXPECT_DOUBLE_EQ(TransferTimeLimit(532, 4096.0, 15.0), 15.0 + 532.0 / 4096.0);
+  EXPECT_DOUBLE_EQ(TransferTimeLimit(4u << 20, 4096.0, 15.0), 15.0 + 1024.0);
+  Publish(2, {{"Assets/Project/Configs/a.txt", "downloaded a"}});
+  test::UpdateServer::Switches trickle;
+  trickle.bytesPerSecond = 2;
+  server->SetSwitches(trickle);
+  Restart(/*retries=*/1, /*timeAllowance=*/1.0);
+  const auto began = std::chrono::steady_clock::now();
+  const Chain chain = Run();
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  EXPECT_FALSE(chain.listOk);
+  EXPECT_NE(chain.listError.find("Timeout was reached"), std::string::npos) << chain.listError;
+  EXPECT_LT(took, 8.0) << "two tries of about a second each";
+  EXPECT_GT(took, 1.9);
+
+  server->SetSwitches({});
+  Restart(1, 1.0);
+  EXPECT_TRUE(Run().result) << "at full speed the same limits leave room";
+  EXPECT_EQ(Load("Assets/Project/Configs/a.txt"), "downloaded a");
 }
 
 TEST_F(UpdateFixture, OnlyHttpAddressesAreOpened) {
