@@ -91,7 +91,7 @@ bool StringTable::Parse(std::string_view text, std::string_view name) {
     const std::string_view key = Trim(line.substr(0, eq));
     const std::string_view raw = Trim(line.substr(eq + 1));
     if (!IsValidKey(key)) {
-      skip(lineNo, Str("the key '", Quote(key), "' is not letters, digits, '.', '_' or '-'"));
+      skip(lineNo, Str("the key '", Quote(key, 64), "' is not letters, digits, '.', '_' or '-'"));
       continue;
     }
     if (raw.size() > kMaxTextBytes) {
@@ -118,7 +118,7 @@ bool StringTable::Parse(std::string_view text, std::string_view name) {
     }
     auto [it, added] = entries_.try_emplace(std::string(key), std::move(value));
     if (!added) {
-      skip(lineNo, Str("the key '", Quote(key), "' is given a second time (the first stays)"));
+      skip(lineNo, Str("the key '", Quote(key, 64), "' is given a second time (the first stays)"));
       continue;
     }
     keys_.push_back(it->first);
