@@ -53,4 +53,22 @@ if [ "$(grep -c . "$work/unwritable.txt")" -ne 1 ] || ! grep -q "data folder $wo
   fail "an unwritable data folder was not said in exactly one line:"
   cat "$work/unwritable.txt"
 fi
+# A folder that exists but cannot be written (as root: played as nobody): one line, and the
+# saved progress still counts.
+mkdir -p "$work/ro"
+run "$work/ro/data" --frames 30 > /dev/null 2>&1
+chmod a+x "$work" && chmod -R a+rX "$work/ro" && chmod 555 "$work/ro/data" && chmod 444 "$work/ro/data"/*
+as=()
+if [ "$(id -u)" -eq 0 ]; then as=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
+if [ ${#as[@]} -gt 0 ] && ! "${as[@]}" test -x "$carvex" 2>/dev/null; then
+  echo "data folder: the read-only case is skipped (the build cannot be run as nobody here)"
+else
+  "${as[@]}" env HOME="$work/ro" "$carvex" --headless --assets "$assets" --data-dir "$work/ro/data" --frames 30 \
+    > "$work/readonly.txt" 2>&1 || fail "a run with a read-only data folder failed"
+  if [ "$(grep -c . "$work/readonly.txt")" -ne 1 ] || ! grep -q "data folder $work/ro/data cannot be written" "$work/readonly.txt"; then
+    fail "a read-only data folder was not said in exactly one line:"
+    cat "$work/readonly.txt"
+  fi
+fi
+chmod -R u+w "$work/ro"
 exit $status
