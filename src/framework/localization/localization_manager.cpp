@@ -221,6 +221,7 @@ void LocalizationManager::OnResourceUpdated(Object*, const EventArgs& e) {
   // A fixed translation: read the tables again when next needed and show it now.
   for (Loaded& l : tables_) l.read = false;
   Table(language_);
+  ResolveTexts();  // in this frame already; the announcement is for code with words of its own
   Announce();
 }
 

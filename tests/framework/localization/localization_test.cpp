@@ -17,6 +17,7 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
 #include "framework/event/event_pool.h"
+#include "framework/event/resource_update_events.h"
 #include "framework/localization/language_events.h"
 #include "framework/localization/localization_manager.h"
 #include "framework/localization/string_table.h"
@@ -272,6 +273,21 @@ TEST_F(TextsWorld, KeyedTextsFollowASwitchInTheFrameTheEventIsDeliveredAndPlainT
   EXPECT_EQ(level.text, "关卡:3");
   EXPECT_EQ(listener.heard, (std::vector<std::string>{"en", "zh"}));
   events.Unsubscribe(LanguageChangedEvent::EventId, EventHandler(&listener, &Listener::On));
+}
+
+TEST_F(TextsWorld, AnUpdatedTableIsReadAgainAndShownAtOnce) {
+  Boot("en", {});
+  Text& title = MakeText("win.title");
+  EXPECT_EQ(title.text, "Victory!");
+  world->Step(1.0 / 60);  // the manager's first frame: it listens from now on
+  Write("en.txt", "win.title = You won!\n");
+  EventPool& events = *ComponentRegistry::Of(*world).Get<EventPool>();
+  events.Fire(nullptr, ResourceUpdateSucceededEvent::Create("Assets/Project/Levels/x.bytes", "", 1, 1));
+  world->Step(1.0 / 60);
+  EXPECT_EQ(title.text, "Victory!");  // another file: the tables stay as read
+  events.Fire(nullptr, ResourceUpdateSucceededEvent::Create("Assets/Project/Texts/en.txt", "", 1, 1));
+  world->Step(1.0 / 60);
+  EXPECT_EQ(title.text, "You won!");
 }
 
 TEST_F(TextsWorld, WithoutTablesTextsShowTheirKeys) {
