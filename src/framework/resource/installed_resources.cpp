@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "engine/core/log.h"
+#include "engine/core/quote.h"
 #include "framework/resource/resource_codec.h"
 
 namespace carvex {
@@ -19,6 +20,13 @@ namespace {
 namespace fs = std::filesystem;
 constexpr const char* kListName = "VersionList.dat";
 constexpr size_t kMaxListBytes = 64u << 20;
+constexpr const char* kBlobFolder = "Blobs";
+
+// Where an older version stored a resource: its name plus "." and its CRC-32. The name was checked
+// (IsSafeResourceName): plain relative parts, so this stays below the root.
+fs::path LegacyPath(const fs::path& root, const VersionListEntry& entry) {
+  return root / (entry.name + "." + Hex32(entry.hashCode));
+}
 
 std::string Errno(const char* what, const fs::path& path) { return Str(what, " '", path.string(), "': ", std::strerror(errno)); }
 
@@ -100,8 +108,8 @@ bool ReadWholeFile(const fs::path& path, size_t maxBytes, std::vector<uint8_t>& 
 InstalledResources::InstalledResources(fs::path root) : root_(std::move(root)) {}
 
 fs::path InstalledResources::StoredPath(const VersionListEntry& entry) const {
-  // The name was checked (IsSafeResourceName): plain relative parts, so this stays below root_.
-  return root_ / (entry.name + "." + Hex32(entry.hashCode));
+  // The content's figures only: the name never becomes part of a path.
+  return root_ / kBlobFolder / Str(Hex32(entry.hashCode), "-", entry.length);
 }
 
 bool InstalledResources::HasStored(const VersionListEntry& entry, bool checkHash) const {
@@ -126,11 +134,27 @@ std::optional<VersionList> InstalledResources::Load(std::string& why) const {
     why = Str("the installed version list does not read: ", parsed.error);
     return std::nullopt;
   }
+  bool moved = false;
   for (const VersionListEntry& entry : parsed.list->resources) {
+    // A set an older version installed: its files move into the blobs (a rename each, so a kill
+    // midway leaves every file at one of its two places, and the next load goes on).
     if (!HasStored(entry, /*checkHash=*/false)) {
-      why = Str("the installed resource '", entry.name, "' is missing or has the wrong length");
+      const fs::path legacy = LegacyPath(root_, entry);
+      if (fs::is_regular_file(legacy, ec) && fs::file_size(legacy, ec) == entry.length && !ec) {
+        fs::create_directories(StoredPath(entry).parent_path(), ec);
+        fs::rename(legacy, StoredPath(entry), ec);
+        moved = !ec;
+      }
+    }
+    if (!HasStored(entry, /*checkHash=*/false)) {
+      why = Str("the installed resource '", Quote(entry.name), "' is missing or has the wrong length");
       return std::nullopt;
     }
+  }
+  if (moved) {
+    std::string ignored;
+    SyncFolder(root_ / kBlobFolder, ignored);
+    Log::Info("[Update] the installed resources moved to the content store");
   }
   return std::move(parsed.list);
 }

@@ -1,9 +1,12 @@
 #pragma once
 // InstalledResources: the downloaded resources kept in the writable folder, below
-// "<data>/Resources/". Each file is stored under its name plus the CRC-32 of its content
-// ("Assets/Project/DataTables/LevelMapInfo.bytes.0a1b2c3d"), so a new copy never overwrites the
-// one the installed set still uses. "VersionList.dat" (the version list format, uncompressed)
-// names the installed set: the resource version and every resource stored here. A file only
+// "<data>/Resources/". Each file is stored by its content, flat in "Blobs/" under its CRC-32 and
+// length ("Blobs/0a1b2c3d-5120"): no two names of a list can map onto one path (a name and
+// "<name>.<hash>/x" once did), a new copy never overwrites the one the installed set still uses,
+// and equal files are stored once. "VersionList.dat" (the version list format, uncompressed)
+// names the installed set: the resource version and every resource, whose entry names its blob.
+// A set installed by an older version (each file at its name plus "." and its CRC-32) is moved
+// into the blobs when it is loaded. A file only
 // appears under its final name after it was checked, fully written to a ".part" file and synced;
 // the list is replaced last, once the folders holding the new files are synced too, through a
 // synced ".part" file and rename. So whenever the process dies (or the power goes), the list on

@@ -360,6 +360,48 @@ TEST_F(UpdateFixture, ARetryOfTheUpdateKeepsTheFilesAlreadyCheckedAndFinishes) {
   EXPECT_EQ(TemplateRoot("Assets/Project/Prefabs/p.prefab"), "Downloaded");
 }
 
+// "Assets/a" and "Assets/a.<its CRC-32>/b" once fought over one stored path (name + "." + hash),
+// and such a release failed on every try. Stored by content, both install.
+TEST_F(UpdateFixture, NamesThatLookLikeStoredPathsOfEachOtherBothInstall) {
+  const std::string a = "the file a";
+  const std::string hash = Hex32(Crc32(std::span(reinterpret_cast<const uint8_t*>(a.data()), a.size())));
+  const std::string nested = "Assets/Project/Configs/a.txt." + hash + "/b.txt";
+  Publish(2, {{"Assets/Project/Configs/a.txt", a}, {nested, "the file b"}, {"Assets/Project/Configs/same.txt", a}});
+  Restart();
+  const Chain chain = Run();
+  EXPECT_TRUE(chain.result);
+  EXPECT_EQ(Load("Assets/Project/Configs/a.txt"), a);
+  EXPECT_EQ(Load(nested), "the file b");
+  EXPECT_EQ(Load("Assets/Project/Configs/same.txt"), a) << "equal files share one stored copy";
+  EXPECT_EQ(Paths::ResolveAsset("Assets/Project/Configs/a.txt"), Paths::ResolveAsset("Assets/Project/Configs/same.txt"));
+  Restart();  // the next start reads the set back
+  EXPECT_EQ(Load(nested), "the file b");
+}
+
+// A set installed by the older layout (each file at its name + "." + CRC-32) stays in use: its
+// files move into the content store at the next start.
+TEST_F(UpdateFixture, ASetInstalledInTheOlderLayoutIsReadAndMoved) {
+  const std::string text = "installed before";
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  const std::vector<uint8_t> packed = Compress(bytes);
+  VersionList list;
+  list.internalResourceVersion = 4;
+  list.resources.push_back({"Assets/Project/Configs/a.txt", static_cast<uint32_t>(text.size()), Crc32(bytes),
+                            static_cast<uint32_t>(packed.size()), Crc32(packed)});
+  const fs::path legacy = data / "Resources" / ("Assets/Project/Configs/a.txt." + Hex32(Crc32(bytes)));
+  WriteTree(data / "Resources", {{"Assets/Project/Configs/a.txt." + Hex32(Crc32(bytes)), text}});
+  const std::vector<uint8_t> listBytes = WriteVersionList(list);
+  std::ofstream(data / "Resources" / "VersionList.dat", std::ios::binary)
+      .write(reinterpret_cast<const char*>(listBytes.data()), static_cast<std::streamsize>(listBytes.size()));
+  Restart();
+  ASSERT_TRUE(updater->Installed());
+  EXPECT_EQ(updater->InternalResourceVersion(), 4);
+  EXPECT_EQ(Load("Assets/Project/Configs/a.txt"), text);
+  EXPECT_FALSE(fs::exists(legacy));
+  EXPECT_EQ(Paths::ResolveAsset("Assets/Project/Configs/a.txt"),
+            (data / "Resources" / "Blobs" / (Hex32(Crc32(bytes)) + "-" + std::to_string(text.size()))).string());
+}
+
 TEST_F(UpdateFixture, ListsNamingFilesOutsideTheWritableFolderAreRefused) {
   for (const char* name : {"../../x", "/tmp/carvex-update-escape"}) {
     SCOPED_TRACE(name);
