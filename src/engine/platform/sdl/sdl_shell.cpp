@@ -126,8 +126,17 @@ std::unique_ptr<SdlShell> SdlShell::Open(const ShellOptions& options, std::strin
   // A touch must count once: no mouse copies of touches, no touch copies of the mouse.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    return refuse(kNoDisplay, Str("no display: SDL video does not start (", SDL_GetError(), ")"));
+  // With only DISPLAY named, SDL need not try Wayland after X11 (whose library would print its
+  // complaint about XDG_RUNTIME_DIR when the X server does not answer).
+  const bool onlyX11 = !SDL_getenv("SDL_VIDEODRIVER") && SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY");
+  if (onlyX11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  const int videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  if (onlyX11) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (videoStarted != 0)
+    return refuse(onlyX11 ? Str("no display: DISPLAY=", SDL_getenv("DISPLAY"),
+                                " does not answer; set DISPLAY, or run under xvfb-run")
+                          : kNoDisplay,
+                  Str("no display: SDL video does not start (", SDL_GetError(), ")"));
   m->videoInit = true;
   const char* driver = SDL_GetCurrentVideoDriver();
   m->driver = driver ? driver : "";
