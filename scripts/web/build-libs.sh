@@ -60,8 +60,26 @@ if ! done_mark sqlite3; then
 fi
 
 if ! done_mark sdl2; then
-  build_cmake sdl2 "$(srcdir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+  # SDL2's configure links a test program for each of its ~300 checks (minutes with emcc): their
+  # results for this emcc and this SDL2 are kept in cmake/web/sdl2-checks.cmake and read first.
+  # Another emcc or SDL2 runs every check; CARVEX_SDL2_CHECKS=refresh writes the file anew then.
+  checks="$(cd "$(dirname "$0")/../.." && pwd)/cmake/web/sdl2-checks.cmake"
+  sdl_dir="$(srcdir libsdl2)"
+  emcc_id="# emcc: $(emcc --version | head -1)"
+  sdl_id="# sdl2: $(basename "$sdl_dir")"
+  seed=()
+  if [ "${CARVEX_SDL2_CHECKS:-}" != refresh ] && grep -qxF "$emcc_id" "$checks" && grep -qxF "$sdl_id" "$checks"; then
+    seed=(-C "$checks")
+  fi
+  build_cmake sdl2 "$sdl_dir" "${seed[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
       -DSDL_THREADS=OFF
+  if [ "${CARVEX_SDL2_CHECKS:-}" = refresh ]; then
+    { sed -n '1,3p' "$checks"; echo "$emcc_id"; echo "$sdl_id"
+      grep -E '^(HAVE_|COMPILER_SUPPORTS|LIBC_|STDC_HEADERS)[A-Za-z0-9_]*:INTERNAL=' "$WORK/sdl2/CMakeCache.txt" |
+        sed -E 's/^([A-Za-z0-9_]+):INTERNAL=(.*)$/set(\1 "\2" CACHE INTERNAL "")/'; } > "$checks.new"
+    mv "$checks.new" "$checks"
+    echo "web: wrote $checks"
+  fi
   mark sdl2
 fi
 

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the web build needs from Debian: emscripten, Chromium (for the browser tests),
-# dpkg-dev (to unpack source packages), and the test driver from npm. Only what is missing.
+# dpkg-dev (to unpack source packages), the header-only libraries the game compiles against (GLM,
+# nlohmann-json, tweeny: their headers are copied into the web prefix), the native compiler and
+# make (SQLite's amalgamation is generated natively), and the test driver from npm. Only what is
+# missing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-PACKAGES=(emscripten chromium dpkg-dev nodejs npm python3)
+PACKAGES=(emscripten chromium dpkg-dev nodejs npm python3 cmake ninja-build make gcc
+          libglm-dev nlohmann-json3-dev libtweeny-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
