@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the browser version into build/web/site (index.html, carvex.js, carvex.wasm, carvex.data):
-# installs emscripten and the rest when missing, builds the libraries once into the cache
-# (${XDG_CACHE_HOME:-~/.cache}/carvex/web), then the game.
+# Builds the browser version into build/web/site (index.html naming carvex.<hash>.js, .wasm and
+# .data, the service worker, the manifest and icons, .gz copies): installs emscripten and the rest
+# when missing, builds the libraries once into the cache (${XDG_CACHE_HOME:-~/.cache}/carvex/web),
+# then the game, then lays out the site (scripts/web/site.py).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 CACHE="${CARVEX_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/carvex/web}"
@@ -15,8 +16,5 @@ if [ ! -f build/web/build.ninja ]; then
   emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DCARVEX_WEB_PREFIX="$CACHE/prefix" >/dev/null
 fi
-cmake --build build/web -j "$(nproc)" --target carvex_web
-mkdir -p build/web/site
-cp web/index.html build/web/src/main/web/carvex.js build/web/src/main/web/carvex.wasm \
-   build/web/src/main/web/carvex.data build/web/site/
-ls -l build/web/site | awk 'NR>1 {printf "web: %-12s %9d bytes\n", $9, $5}'
+cmake --build build/web -j "${CARVEX_WEB_JOBS:-$(nproc)}" --target carvex_web
+scripts/web/site.py build/web/src/main/web build/web/site

@@ -5,11 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 site=build/web/site
-if [ ! -f "$site/carvex.wasm" ] || ! command -v chromium >/dev/null || \
+if ! ls build/web/src/main/web/carvex.wasm >/dev/null 2>&1 || ! command -v chromium >/dev/null || \
    [ ! -d web/test/node_modules/puppeteer-core ]; then
   echo "web: no web build here (scripts/web/build.sh makes one); skipped"
   exit 77
 fi
-# Copy the page in case it changed since the last build.
-cp web/index.html "$site/"
+# Lay the site out again in case the page changed since the last build.
+scripts/web/site.py build/web/src/main/web "$site" >/dev/null
 exec node web/test/web_test.mjs "$site" "${1:-}"

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -541,8 +542,20 @@ void Block1(Canvas& c) { Block(c, 0x7ED6A8, 0x45B07C, 0x1E6B47); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  // `texgen --app-icon SIZE FILE`: the app icon alone at any size (the browser page's icons).
+  if (argc == 4 && std::string(argv[1]) == "--app-icon") {
+    const int size = std::atoi(argv[2]);
+    if (size < 16 || size > 1024) {
+      std::fprintf(stderr, "texgen: icon size %s is not between 16 and 1024\n", argv[2]);
+      return 2;
+    }
+    Canvas c(size, size);
+    AppIcon(c);
+    c.Save(argv[3]);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: texgen <Assets/Project/Textures>\n");
+    std::fprintf(stderr, "usage: texgen <Assets/Project/Textures> | texgen --app-icon SIZE FILE\n");
     return 2;
   }
   std::string out = argv[1];
