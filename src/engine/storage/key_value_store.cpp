@@ -300,12 +300,24 @@ struct KeyValueStore::Impl {
     // Durability: WAL with synchronous=FULL syncs the log on every commit, so a flush that returned
     // survives a kill (the bytes are in the OS already) and a power loss (they are on the disk).
     // The syncs happen on the writer thread, so their cost never lands in a frame.
+#ifdef __EMSCRIPTEN__
+    // In the browser the file system is memory and the page copies the database file to
+    // IndexedDB between frames, whole: the rollback journal stays in memory too, so the stored
+    // copy is one small file that always holds whole commits (a file left in WAL mode by an
+    // older build has its log folded in here).
+    constexpr const char* kJournalMode = "memory";
+    constexpr const char* kSynchronous = "PRAGMA synchronous=OFF";
+#else
+    constexpr const char* kJournalMode = "wal";
+    constexpr const char* kSynchronous = "PRAGMA synchronous=FULL";
+#endif
     std::string mode;
-    rc = QueryText("PRAGMA journal_mode=WAL", mode);
+    rc = QueryText(Str("PRAGMA journal_mode=", kJournalMode), mode);
     if (rc != SQLITE_OK) return Fail(rc);
-    if (mode != "wal")
-      Log::Info(Str("storage: ", path, " stays in journal mode ", mode, " (no WAL on this file system)"));
-    rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    if (mode != kJournalMode)
+      Log::Info(Str("storage: ", path, " stays in journal mode ", mode, " (no ", kJournalMode,
+                    " journal on this file system)"));
+    rc = sqlite3_exec(db, kSynchronous, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return Fail(rc);
 
     if (schema == Schema::Missing) {

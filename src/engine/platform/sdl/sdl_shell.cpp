@@ -311,6 +311,10 @@ void SdlShell::SetFullscreen(bool fullscreen) {
   m.fullscreen = fullscreen;
 }
 
+void SdlShell::SetWindowSize(int width, int height) {
+  if (width > 0 && height > 0) SDL_SetWindowSize(impl_->window, width, height);
+}
+
 bool SdlShell::Paused() const { return impl_->paused; }
 bool SdlShell::QuitRequested() const { return impl_->quit; }
 

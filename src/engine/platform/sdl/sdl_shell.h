@@ -56,6 +56,10 @@ class SdlShell {
   int PixelHeight() const;
   bool Fullscreen() const;
   void SetFullscreen(bool fullscreen);
+  /// Gives the window a new size in screen points, as a user's resize does (the browser page
+  /// calls it when the window around the canvas changed); the drawable follows at the screen's
+  /// pixel density from the next frame on.
+  void SetWindowSize(int width, int height);
   /// True while the application counts as paused (no focus, minimised).
   bool Paused() const;
   bool QuitRequested() const;
