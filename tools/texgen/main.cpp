@@ -413,6 +413,22 @@ void Panel(Canvas& c) {
   c.Fill(RoundRect(1, 1, s - 1, s - 1, s * 0.18f), Hex(0xFFFFFF));
 }
 
+// The loading page's backdrop: a sky over a pink haze and a cream hill, square so that a cover
+// image shows it whole across a portrait screen's height and a landscape screen's width. The
+// hill's top sits a little below the middle, where the page's texts and bar stand in both.
+void LoadingBackdrop(Canvas& c) {
+  float s = c.W();
+  c.Fill(Everywhere(), [&](float, float y) { return Mix(Hex(0x6EC1FF), Hex(0xB9E5FF), std::min(y / (0.5f * s), 1.0f)); });
+  // A soft light behind the badge, fading smoothly to nothing at its rim.
+  const float gx = 0.5f * s, gy = 0.37f * s, gr = 0.4f * s;
+  c.Fill(Circle(gx, gy, gr), [&](float x, float y) {
+    float t = std::clamp(1.0f - std::hypot(x - gx, y - gy) / gr, 0.0f, 1.0f);
+    return Hex(0xFFFFFF, 0.42f * t * t);
+  });
+  c.Fill(Ellipse(0.5f * s, 0.49f * s + 0.36f * s, 1.1f * s, 0.36f * s), Hex(0xFFE2F0));
+  c.Fill(Ellipse(0.5f * s, 0.53f * s + 0.32f * s, 1.0f * s, 0.32f * s), Hex(0xFFF6EC));
+}
+
 // --- Skin icons: a knife silhouette per skin, blade pointing up-right ----------------------------
 
 struct SkinLook {
@@ -593,6 +609,7 @@ int main(int argc, char** argv) {
   make("UI/Knife.png", 128, 128, KnifeIcon);
   make("UI/Hand.png", 128, 128, Hand);
   make("UI/TapRing.png", 128, 128, TapRing);
+  make("UI/LoadingBackdrop.png", 768, 768, LoadingBackdrop);
   make("Blocks/Block0.png", 256, 256, Block0);
   make("Blocks/Block1.png", 256, 128, Block1);
   for (int size : {48, 64, 128, 256})

@@ -54,6 +54,9 @@ struct DrawCommand {
   /// Part of the quad shown along x, 0..1, from `fillOrigin`; 1 shows everything.
   float fill = 1.0f;
   FillOrigin fillOrigin = FillOrigin::Left;
+  /// The renderer crops `uv` to the rect's aspect ratio by the texture's own size (CoverUv in
+  /// image.h): a Cover image whose picture size was not known when the list was made.
+  bool cover = false;
 
   // Text runs.
   std::string_view text;  ///< UTF-8, one line

@@ -21,6 +21,23 @@ void Image::SetNativeSize() {
   Rect().sizeDelta = sprite->pixelSize;
 }
 
+Rect2 CoverUv(Rect2 uv, Vec2 pictureSize, Vec2 rectSize) {
+  if (!(pictureSize.x > 0.0f && pictureSize.y > 0.0f && rectSize.x > 0.0f && rectSize.y > 0.0f)) return uv;
+  const float pictureAspect = pictureSize.x / pictureSize.y;
+  const float rectAspect = rectSize.x / rectSize.y;
+  if (!std::isfinite(pictureAspect) || !std::isfinite(rectAspect)) return uv;
+  if (rectAspect > pictureAspect) {  // a wider rect: the picture's top and bottom go
+    const float keep = pictureAspect / rectAspect;
+    uv.min.y += 0.5f * (1.0f - keep) * uv.size.y;
+    uv.size.y *= keep;
+  } else {  // a taller rect: its sides go
+    const float keep = rectAspect / pictureAspect;
+    uv.min.x += 0.5f * (1.0f - keep) * uv.size.x;
+    uv.size.x *= keep;
+  }
+  return uv;
+}
+
 void Image::AppendDraw(DrawList& out, const DrawContext& ctx) const {
   const Rect2& rect = ctx.rect;
   if (imageType == ImageType::Sliced && sprite && sprite->HasBorder() && shape == DrawShape::Rect) {
@@ -29,11 +46,13 @@ void Image::AppendDraw(DrawList& out, const DrawContext& ctx) const {
   }
   DrawCommand& c = BeginCommand(out, ctx, DrawKind::Quad);
   c.rect = rect;
+  const bool cover = imageType == ImageType::Cover;
   if (const Sprite* s = sprite.Get()) {
     c.texture = s->texture;
-    c.uv = s->uv;
+    c.uv = cover ? CoverUv(s->uv, s->pixelSize, rect.size) : s->uv;
   } else if (!sprite.Path().empty()) {
     c.texture = sprite.Path();
+    c.cover = cover;  // the picture's size is known once the renderer has loaded it
   }
   c.shape = shape;
   if (shape == DrawShape::RoundedRect) {

@@ -14,7 +14,15 @@ enum class ImageType : uint8_t {
   Simple,  ///< the sprite stretched over the rect
   Sliced,  ///< nine-slice: borders keep their size, the middle stretches
   Filled,  ///< only `fillAmount` of the rect along x, from `fillOrigin`
+  /// The sprite keeps its aspect ratio and covers the whole rect: what sticks out of the rect is
+  /// cut off, as much on either side (a background that fills any window without stretching).
+  Cover,
 };
+
+/// The part of the texture region `uv` (of a picture `pictureSize` pixels big) that a Cover
+/// image shows in a rect of `rectSize`: the middle of it, with the rect's aspect ratio. All of
+/// `uv` when either size is empty.
+Rect2 CoverUv(Rect2 uv, Vec2 pictureSize, Vec2 rectSize);
 
 class Image : public Graphic {
  public:

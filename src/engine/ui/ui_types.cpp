@@ -19,7 +19,8 @@ namespace carvex {
 void RegisterUITypes(ComponentTypes& types) {
   RegisterEnumNames<ImageType>({{"Simple", ImageType::Simple},
                                 {"Sliced", ImageType::Sliced},
-                                {"Filled", ImageType::Filled}});
+                                {"Filled", ImageType::Filled},
+                                {"Cover", ImageType::Cover}});
   RegisterEnumNames<DrawShape>({{"Rect", DrawShape::Rect},
                                 {"RoundedRect", DrawShape::RoundedRect},
                                 {"Circle", DrawShape::Circle}});

@@ -173,6 +173,47 @@ TEST(UIDrawList, ImagesDrawSlicedRoundedAndFilled) {
   EXPECT_EQ(icon->pivot, Vec2(0, 0));
 }
 
+// A cover image keeps its picture's shape in any rect and fills it, cropping the middle out of
+// a square picture in a tall rect and in a wide one; a picture of no size shows as it is.
+TEST(UIDrawList, CoverImagesFillTheirRectWithoutStretching) {
+  UIWorld w;
+  SceneObject& root = w.MakeCanvas("root", 0);
+  struct Case {
+    Vec2 rect;
+    Rect2 uv;
+  };
+  const Case cases[] = {
+      {{540, 960}, {{0.21875f, 0}, {0.5625f, 1}}},   // portrait: the sides go
+      {{1920, 1080}, {{0, 0.21875f}, {1, 0.5625f}}},  // landscape: the top and bottom go
+      {{300, 300}, Rect2::Unit()},
+  };
+  for (const Case& c : cases) {
+    auto& image = *w.Box("backdrop", root, {0, 0}, c.rect).GetComponent<Image>();
+    image.SetSprite(Sprite::FromTexture("Assets/Project/Textures/UI/LoadingBackdrop.png", 512, 512));
+    image.imageType = ImageType::Cover;
+    const DrawList& list = w.ui.BuildDrawList(w.world);
+    const DrawCommand& d = list[list.Size() - 1];
+    EXPECT_EQ(d.rect.size, c.rect);
+    EXPECT_NEAR(d.uv.min.x, c.uv.min.x, 1e-6f) << c.rect.x;
+    EXPECT_NEAR(d.uv.min.y, c.uv.min.y, 1e-6f) << c.rect.x;
+    EXPECT_NEAR(d.uv.size.x, c.uv.size.x, 1e-6f) << c.rect.x;
+    EXPECT_NEAR(d.uv.size.y, c.uv.size.y, 1e-6f) << c.rect.x;
+    // Same picture pixels per rect unit across and up: no stretch.
+    EXPECT_NEAR(d.uv.size.x * 512 / d.rect.size.x, d.uv.size.y * 512 / d.rect.size.y, 1e-6f);
+    EXPECT_FALSE(d.cover);
+    w.world.Destroy(image.GetObject());
+    w.Step();
+  }
+  // Named by path only (as templates do), the picture's size is the renderer's to know.
+  auto& named = *w.Box("named", root, {0, 0}, {1920, 1080}).GetComponent<Image>();
+  named.sprite = AssetRef<Sprite>("Assets/Project/Textures/UI/LoadingBackdrop.png");
+  named.imageType = ImageType::Cover;
+  const DrawList& list = w.ui.BuildDrawList(w.world);
+  EXPECT_TRUE(list[list.Size() - 1].cover);
+  EXPECT_EQ(list[list.Size() - 1].uv, Rect2::Unit());
+  EXPECT_EQ(CoverUv(Rect2::Unit(), {512, 512}, {0, 100}), Rect2::Unit());
+}
+
 // A HUD-like screen stepped with no change: no frame may touch the heap.
 TEST(UIDrawList, SteadyFrameAllocatesNothing) {
   UIWorld w;

@@ -9,6 +9,7 @@
 #include "engine/render/gl/font_text_measurer.h"
 #include "engine/render/gl/shader_sources.h"
 #include "engine/render/gl/texture_cache.h"
+#include "engine/ui/image.h"
 #include "engine/ui/utf8.h"
 
 namespace carvex::gl {
@@ -108,7 +109,9 @@ void UiPass::PushQuad(GLuint texture, const Affine2& toScreen, Vec2 min, Vec2 ma
 void UiPass::AddQuad(const DrawCommand& c) {
   const Rect2 visible = c.VisibleRect();
   if (visible.size.x <= 0.0f || visible.size.y <= 0.0f) return;
-  const Rect2 uv = c.VisibleUv();
+  Rect2 uv = c.VisibleUv();
+  const GLuint texture = textures_.Get(c.texture);
+  if (c.cover) uv = CoverUv(uv, textures_.Size(c.texture), c.rect.size);
   Color color = c.color;
   color.a *= c.alpha;
   const Vec2 half = c.rect.size * 0.5f;
@@ -120,7 +123,6 @@ void UiPass::AddQuad(const DrawCommand& c) {
     shape[2] = std::min(half.x, half.y);
     shape[3] = kKindShape;
   }
-  const GLuint texture = textures_.Get(c.texture);
   PushQuad(texture, c.transform, visible.min, visible.Max(), uv.min, uv.Max(), color,
            c.rect.Center(), shape);
 }
