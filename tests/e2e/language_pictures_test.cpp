@@ -69,8 +69,7 @@ class LanguagePictures : public ::testing::Test {
 constexpr Box kLevelBadgeText{0.38, 0.03, 0.62, 0.08};
 constexpr Box kGround{0.55, 0.76, 0.95, 0.86};
 constexpr Box kWinTitle{0.25, 0.22, 0.75, 0.29};
-constexpr Box kWinVideoLabel{0.38, 0.47, 0.75, 0.53};
-constexpr Box kWinPlainLabel{0.3, 0.69, 0.7, 0.73};
+constexpr Box kWinPlainLabel{0.3, 0.845, 0.7, 0.88};
 constexpr Box kWinCoinRow{0.3, 0.35, 0.6, 0.42};
 
 TEST_F(LanguagePictures, TheMainSceneSpeaksEachLanguage) {
@@ -87,9 +86,9 @@ TEST_F(LanguagePictures, TheWinFormSpeaksEachLanguage) {
   ASSERT_GT(en.width, 0);
   ASSERT_GT(zh.width, 0);
   for (const Picture* p : {&en, &zh}) {
+    // The preview's win paid nothing: no five-fold button, and the plain one goes on.
     EXPECT_GT(Count(*p, kWinTitle, White), 400);       // "Victory!", "胜利！"
-    EXPECT_GT(Count(*p, kWinVideoLabel, White), 200);  // "Claim ×5", "×5 领取"
-    EXPECT_GT(Count(*p, kWinPlainLabel, Dark), 150);   // "Claim", "直接领取"
+    EXPECT_GT(Count(*p, kWinPlainLabel, Dark), 150);   // "Continue", "继续"
   }
   EXPECT_GT(Differing(en, zh, kWinTitle), 300);
   EXPECT_GT(Differing(en, zh, kWinPlainLabel), 100);

@@ -54,6 +54,15 @@ class FormRun : public ::testing::Test {
     throw std::runtime_error("form not open");
   }
 
+  /// Steps until `form` has finished opening and takes taps (result and shop forms ignore the
+  /// presses of their first 0.3 s).
+  template <typename F>
+  F& Ready(F& form) {
+    for (int i = 0; i < 60 && form.IgnoringPresses(); ++i) run.Step();
+    EXPECT_FALSE(form.IgnoringPresses());
+    return form;
+  }
+
   /// The knife reached the finish with `finishCoins` coins shown on the finish table.
   WinForm& OpenWin(int finishCoins) {
     PlayerService::Instance().SetFinshTableGetCoinNum(finishCoins);

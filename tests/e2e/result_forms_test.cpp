@@ -200,9 +200,40 @@ TEST_F(FormRun, TapsAtTheJumpPointNeverReachTheKnifeBehindAResultForm) {
   EXPECT_TRUE(run.TraceOf("jump").empty());
 }
 
+TEST_F(FormRun, AResultFormIgnoresThePressesOfItsOpening) {
+  // Frames of 0.02 s from the frame the form opened in: the press, then the release. The form has
+  // faded in and taken no press for 0.3 s by the end of frame 15; a press in frame 16 counts.
+  struct Case {
+    int down, up;
+    bool restarts;
+  };
+  const Case cases[] = {{0, 0, false}, {5, 20, false}, {15, 15, false}, {15, 30, false}, {16, 16, true}, {16, 25, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "down " << c.down << ", up " << c.up);
+    GameMgr::Instance()->SetGameState(GameState::Lose);
+    LoseForm& form = Open<LoseForm>("Game/LoseForm", "Middle");
+    ASSERT_TRUE(form.IgnoringPresses());
+    const carvex::Vec2 button = CentreOf(form, "Panel/BtnRestart");
+    carvex::Input& input = run.GetApp().GetWorld().GetInput();
+    const size_t restarts = AdRequests("全屏展示失败");
+    for (int frame = 1; frame <= 40 && form.Available(); ++frame) {
+      if (frame == c.down) input.Enqueue({.type = carvex::InputEventType::PointerDown, .pointerId = 0, .position = button, .key = {}});
+      if (frame == c.up) input.Enqueue({.type = carvex::InputEventType::PointerUp, .pointerId = 0, .position = button, .key = {}});
+      run.Step();
+    }
+    EXPECT_EQ(AdRequests("全屏展示失败"), restarts + (c.restarts ? 1 : 0));
+    EXPECT_EQ(form.Available(), !c.restarts);
+    if (form.Available()) {
+      EXPECT_FALSE(form.IgnoringPresses());
+      form.ClickClose();
+      run.Step();
+    }
+  }
+}
+
 TEST_F(FormRun, TheLoseFormRestartsTheSameLevelWithOneInterstitial) {
   GameMgr::Instance()->SetGameState(GameState::Lose);
-  LoseForm& form = Open<LoseForm>("Game/LoseForm", "Middle");
+  LoseForm& form = Ready(Open<LoseForm>("Game/LoseForm", "Middle"));
   TapOn(form, "Panel/BtnRestart");
   Seconds(0.1);
   EXPECT_FALSE(form.Available());

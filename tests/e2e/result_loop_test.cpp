@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 // Screen positions (fractions of the window from the bottom-left) of what the player taps: the
 // centres of the buttons in their templates on the 1080 x 1920 canvas.
 constexpr const char* kJump = "0.5 0.35";
-constexpr const char* kWinVideo = "0.5 0.5";        // WinForm  Panel/Next/BtnFive
-constexpr const char* kWinPlain = "0.5 0.2865";     // WinForm  Panel/Next/BtnPlain
+constexpr const char* kWinVideo = "0.5 0.2839";     // WinForm  Panel/Next/BtnFive
+constexpr const char* kWinPlain = "0.5 0.1354";     // WinForm  Panel/Next/BtnPlain
 constexpr const char* kLoseRestart = "0.5 0.4375";  // LoseForm Panel/BtnRestart
 constexpr const char* kHudShop = "0.1389 0.1563";   // GameForm ObjHide/ButtonSkinForm
 constexpr const char* kShopCell2 = "0.5 0.4229";    // SkinForm grid, first row, middle: skin 2
@@ -208,6 +208,23 @@ TEST_F(ResultLoop, WithoutAnAdNetworkVideosPayAtOnceAndNothingCoversTheGame) {
   EXPECT_EQ(results[1]["frame"], Of(play, "ad_request").back()["frame"].get<int>() + 1);
   EXPECT_EQ(Count(play, "form", "form", "Assets/Project/UI/UIPrefabs/Game/SkinForm.prefab"), 1);  // opened
   EXPECT_EQ(Stored("UserData"), carvex::Json::parse(R"({"CurrentLevel":2,"CoinNum":50})"));
+}
+
+TEST_F(ResultLoop, TappingOnThroughAWinNeverStartsAVideo) {
+  // A player who keeps tapping as if to play on, every 0.1 s from the win (16.8 s) for 4 s, so
+  // also as the next buttons come up (18.8 s), where taps of play land (the lower middle and the
+  // centre of the screen), then takes the reward.
+  std::vector<Step> taps;
+  for (int i = 0; i <= 40; ++i) taps.push_back({16.8 + 0.1 * i, i % 2 ? "0.5 0.5" : kJump});
+  taps.push_back({21.5, kWinPlain});
+  const std::vector<carvex::Json> play = Run("manual", 22.5, Script(true, taps));
+  EXPECT_EQ(Count(play, "ad_request", "placement", "WinForm"), 0);
+  for (const carvex::Json& tap : Of(play, "tap")) EXPECT_NE(tap.value("button", ""), "BtnFive") << tap.dump();
+  EXPECT_EQ(Count(play, "tap", "button", "BtnPlain"), 1);
+  const auto builds = Of(play, "level_built");
+  ASSERT_EQ(builds.size(), 2u);
+  EXPECT_EQ(builds[1]["level"], 2);
+  EXPECT_EQ(Stored("UserData"), carvex::Json::parse(R"({"CurrentLevel":2,"CoinNum":10})"));
 }
 
 TEST_F(ResultLoop, FailedVideosPayNothingAndNothingIsStuck) {

@@ -42,7 +42,7 @@ void OnCoins(carvex::Object*, const carvex::EventArgs&) { ++g_coinEvents; }
 
 class SkinShop : public FormRun {
  protected:
-  SkinForm& OpenShop() { return Open<SkinForm>("Game/SkinForm", "Middle"); }
+  SkinForm& OpenShop() { return Ready(Open<SkinForm>("Game/SkinForm", "Middle")); }
 
   PlayerSkinDate::SkinItemData& Skin(int id) {
     for (auto& s : PlayerSkinDate::Instance().GetSkinData())

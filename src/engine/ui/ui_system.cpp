@@ -178,6 +178,18 @@ void UISystem::DispatchInput(World& world) {
   }
 }
 
+void UISystem::ForgetPressesUnder(const SceneObject& root) {
+  const auto under = [&root](const Ref<SceneObject>& o) {
+    const SceneObject* object = o.Get();
+    return object && object->IsChildOf(root);
+  };
+  for (Pointer& p : pointers_) {
+    if (!p.down) continue;
+    if (under(p.click)) p.clickable = false;
+    if (!p.dragging && under(p.drag)) p.drag.Reset(nullptr);
+  }
+}
+
 bool UISystem::PressTakenByUI(int pointerId) const {
   for (const Pointer& p : pointers_)
     if (p.id == pointerId) return p.pressHit;

@@ -60,6 +60,11 @@ class UISystem : public WorldSystem {
   /// asks this for each press of the frame, after the input dispatch.
   bool PressTakenByUI(int pointerId) const;
 
+  /// Pointers held down now whose press landed on `root` or below it will not click when they
+  /// are released, nor begin a drag there: a form that starts taking taps drops the presses
+  /// that began before it did.
+  void ForgetPressesUnder(const SceneObject& root);
+
   void DispatchInput(World& world) override;
   void Render(World& world) override;
 

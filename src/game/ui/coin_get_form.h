@@ -7,6 +7,9 @@
 
 class CoinGetForm : public Kestrel::UI::UGuiForm {
  public:
+  /// Ignores the presses of its opening: it opens under a tap on the shop's buy button.
+  CoinGetForm() { GuardEarlyPresses(); }
+
   /// Coins one watched video pays.
   static constexpr int kAdCoins = 200;
 

@@ -13,6 +13,9 @@ class Fields;
 
 class LoseForm : public Kestrel::UI::UGuiForm {
  public:
+  /// Ignores the presses of its opening: it opens at the end of play, where the player is still tapping.
+  LoseForm() { GuardEarlyPresses(); }
+
   /// Decorations of the template (the vibration and sound marks); the form's code leaves them be.
   carvex::Ref<carvex::SceneObject> ObjMaskShake;
   carvex::Ref<carvex::SceneObject> ObjMaskVoice;

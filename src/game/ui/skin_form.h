@@ -24,6 +24,9 @@ class Fields;
 
 class SkinForm : public Kestrel::UI::UGuiForm {
  public:
+  /// Ignores the presses of its opening: a second tap on the shop button must not buy or equip.
+  SkinForm() { GuardEarlyPresses(); }
+
   /// World yaw the preview turns to whenever a skin is chosen, degrees.
   static constexpr float kPreviewYaw = 174.0f;
   /// Degrees of yaw per pixel of drag per second of game time (dragging right turns it left).

@@ -1,11 +1,15 @@
 #include "game/ui/ugui_form.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_system.h"
 #include "framework/registry/component_registry.h"
 #include "framework/ui/form.h"
 #include "framework/ui/form_group.h"
@@ -80,11 +84,37 @@ void UGuiForm::OnOpen(const std::any& userData) {
   FormLogic::OnOpen(userData);
   TraceForm("open");
   FadeIn();
+  if (m_GuardEarlyPresses) StartPressGuard();
 }
 
 void UGuiForm::OnClose(bool isShutdown, const std::any& userData) {
   FormLogic::OnClose(isShutdown, userData);
+  if (IgnoringPresses()) EndPressGuard();
   TraceForm("close");
+}
+
+void UGuiForm::OnUpdate(float elapseSeconds, float realElapseSeconds) {
+  FormLogic::OnUpdate(elapseSeconds, realElapseSeconds);
+  // Game time, as the fade-in counts it; the tolerance covers summed frame deltas.
+  if (IgnoringPresses() && GetWorld().GetTime().Now() >= m_PressGuardUntil - 1e-6) EndPressGuard();
+}
+
+void UGuiForm::StartPressGuard() {
+  carvex::CanvasGroup* group = m_CanvasGroup.Get();
+  if (!group) return;  // not initialised by the form manager
+  group->interactable = false;
+  m_PressGuardUntil = GetWorld().GetTime().Now() + std::max(FadeTime, PressGuardTime);
+}
+
+void UGuiForm::EndPressGuard() {
+  m_PressGuardUntil = -1.0;
+  if (carvex::CanvasGroup* group = m_CanvasGroup.Get()) group->interactable = true;
+  // A finger that went down while the form was opening is still not a press of its buttons.
+  if (carvex::UISystem* ui = carvex::UISystem::Of(GetWorld())) ui->ForgetPressesUnder(GetObject());
+  if (carvex::Trace::Enabled()) {
+    const carvex::Form* form = GetForm();
+    carvex::Trace::Emit("form_ready", {{"form", form ? form->AssetName() : Name()}});
+  }
 }
 
 void UGuiForm::TraceForm(const char* what) const {

@@ -1,7 +1,10 @@
 #pragma once
 // UGuiForm: the base of the logic of every form of the game. It fits the form to the screen,
 // keeps the form's canvases in the right drawing order inside its group, fades the form in when
-// it opens (or resumes) and fades it out before it closes. Only its subclasses are opened.
+// it opens (or resumes) and fades it out before it closes. Forms that open over play (the result
+// forms, the shop) can ask it to ignore the presses that begin while they are still opening, so
+// a tap meant for the knife never presses a button that appeared under the finger. Only its
+// subclasses are opened.
 
 #include <string_view>
 #include <vector>
@@ -40,6 +43,12 @@ class UGuiForm : public carvex::FormLogic {
   /// Plays an interface sound by its sound name ("Click") in the sound group "UISound".
   void PlayUISound(std::string_view soundName);
 
+  /// Shortest time a guarded form ignores presses after it opens, s of game time.
+  static constexpr float PressGuardTime = 0.3f;
+  /// True while a guarded form still ignores presses: from its opening until its fade-in is over
+  /// and PressGuardTime has passed, whichever is later.
+  bool IgnoringPresses() const { return m_PressGuardUntil >= 0.0; }
+
  protected:
   /// Finds or adds the root canvas (own sorting) and canvas group, remembers the template's
   /// sorting order and stretches the root rect over its parent.
@@ -50,6 +59,11 @@ class UGuiForm : public carvex::FormLogic {
   void OnClose(bool isShutdown, const std::any& userData) override;
   /// Fades the form in again, as OnOpen.
   void OnResume() override;
+  /// Ends the press guard once its time is over.
+  void OnUpdate(float elapseSeconds, float realElapseSeconds) override;
+  /// Called from a subclass's constructor: presses that begin before the form has finished
+  /// opening do nothing, not even when released later (the form still catches them).
+  void GuardEarlyPresses() { m_GuardEarlyPresses = true; }
   /// Moves every canvas of the form so that its own canvas sorts at
   /// uiGroupDepth + DepthFactor × depthInUIGroup + OriginalDepth; nested canvases keep their
   /// offsets from it.
@@ -62,12 +76,18 @@ class UGuiForm : public carvex::FormLogic {
   void FadeIn();
   /// One trace line per opening and closing, naming the form's asset and group.
   void TraceForm(const char* what) const;
+  /// Starts or ends the press guard (the form's canvas group is not interactable meanwhile).
+  void StartPressGuard();
+  void EndPressGuard();
 
   carvex::Ref<carvex::Canvas> m_CachedCanvas;
   carvex::Ref<carvex::CanvasGroup> m_CanvasGroup;
   /// Scratch list reused by every depth change, so a change allocates nothing once it has grown.
   std::vector<carvex::Canvas*> m_CachedCanvasContainer;
   int m_OriginalDepth = 0;
+  bool m_GuardEarlyPresses = false;
+  /// Game time at which the press guard ends; negative while there is none.
+  double m_PressGuardUntil = -1.0;
 };
 
 }  // namespace Kestrel::UI

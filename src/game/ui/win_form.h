@@ -21,6 +21,9 @@ class Fields;
 
 class WinForm : public Kestrel::UI::UGuiForm {
  public:
+  /// Ignores the presses of its opening: it opens at the end of play, where the player is still tapping.
+  WinForm() { GuardEarlyPresses(); }
+
   /// Coins paid per finish coin, and the factor of the rewarded-video payment.
   static constexpr int kCoinsPerFinishCoin = 5;
   static constexpr int kVideoFactor = 5;
