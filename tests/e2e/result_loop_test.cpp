@@ -194,9 +194,9 @@ TEST_F(ResultLoop, VideosPayFiveFoldAndCoinsThenEverythingIsKeptAcrossARestart) 
 TEST_F(ResultLoop, WithoutAnAdNetworkVideosPayAtOnceAndNothingCoversTheGame) {
   // The default host: no banner, the interstitial of going on closed at once, so the shop button
   // tapped 0.3 s after the win form's video answers.
-  const std::vector<carvex::Json> play = Run("none", 21.0, Script(true, {
-      {19.3, kWinVideo},
-      {19.6, kHudShop},
+  const std::vector<carvex::Json> play = Run("none", 21.5, Script(true, {
+      {19.8, kWinVideo},
+      {20.1, kHudShop},
   }));
   EXPECT_EQ(Count(play, "ad_result", "placement", "Banner"), 0);
   const auto results = Of(play, "ad_result");
@@ -211,13 +211,13 @@ TEST_F(ResultLoop, WithoutAnAdNetworkVideosPayAtOnceAndNothingCoversTheGame) {
 }
 
 TEST_F(ResultLoop, TappingOnThroughAWinNeverStartsAVideo) {
-  // A player who keeps tapping as if to play on, every 0.1 s from the win (16.8 s) for 4 s, so
-  // also as the next buttons come up (18.8 s), where taps of play land (the lower middle and the
+  // A player who keeps tapping as if to play on, every 0.1 s from the win (17.25 s) for 4 s, so
+  // also as the next buttons come up (19.25 s), where taps of play land (the lower middle and the
   // centre of the screen), then takes the reward.
   std::vector<Step> taps;
-  for (int i = 0; i <= 40; ++i) taps.push_back({16.8 + 0.1 * i, i % 2 ? "0.5 0.5" : kJump});
-  taps.push_back({21.5, kWinPlain});
-  const std::vector<carvex::Json> play = Run("manual", 22.5, Script(true, taps));
+  for (int i = 0; i <= 40; ++i) taps.push_back({17.3 + 0.1 * i, i % 2 ? "0.5 0.5" : kJump});
+  taps.push_back({22.0, kWinPlain});
+  const std::vector<carvex::Json> play = Run("manual", 23.0, Script(true, taps));
   EXPECT_EQ(Count(play, "ad_request", "placement", "WinForm"), 0);
   for (const carvex::Json& tap : Of(play, "tap")) EXPECT_NE(tap.value("button", ""), "BtnFive") << tap.dump();
   EXPECT_EQ(Count(play, "tap", "button", "BtnPlain"), 1);
