@@ -11,6 +11,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_rect.h"
 
 namespace Kestrel::UI::Common {
 
@@ -22,6 +23,7 @@ void LoadingPage::DescribeFields(carvex::Fields<LoadingPage>& f) {
   f.Field("retryButton", &LoadingPage::retryButton);
   f.Field("downloadButton", &LoadingPage::downloadButton);
   f.Field("quitButton", &LoadingPage::quitButton);
+  f.Field("offlineButton", &LoadingPage::offlineButton);
 }
 
 std::string LoadingPage::FormatPercent(float value, int decimals) {
@@ -88,9 +90,17 @@ void LoadingPage::Bind(const carvex::Ref<carvex::Button>& button, std::function<
   });
 }
 
-void LoadingPage::ShowNotice(const std::string& message, std::vector<std::string> args, bool retry) {
+void LoadingPage::ShowNotice(const std::string& message, std::vector<std::string> args, bool retry, bool offline) {
   if (carvex::Text* text = noticeText.Get()) text->SetKey(message, std::move(args));
-  if (carvex::Button* b = retryButton.Get()) b->GetObject().SetActive(retry);
+  if (carvex::Button* b = retryButton.Get()) {
+    b->GetObject().SetActive(retry);
+    // Alone it sits in the middle; beside "play offline" on the left, as "download" does.
+    if (carvex::UIRect* rect = carvex::UIRect::Find(b->GetObject())) {
+      rect->anchoredPosition.x = offline ? -205.0f : 0.0f;
+      rect->sizeDelta.x = offline ? 380.0f : 440.0f;
+    }
+  }
+  if (carvex::Button* b = offlineButton.Get()) b->GetObject().SetActive(offline);
   if (carvex::Button* b = downloadButton.Get()) b->GetObject().SetActive(!retry);
   if (carvex::Button* b = quitButton.Get()) b->GetObject().SetActive(!retry);
   if (carvex::SceneObject* panel = noticePanel.Get()) panel->SetActive(true);
@@ -99,6 +109,13 @@ void LoadingPage::ShowNotice(const std::string& message, std::vector<std::string
 void LoadingPage::ShowFailure(const std::string& message, std::function<void()> onRetry) {
   Bind(retryButton, std::move(onRetry));
   ShowNotice(message, {}, true);
+}
+
+void LoadingPage::ShowFailure(const std::string& message, std::function<void()> onRetry,
+                              std::function<void()> onOffline) {
+  Bind(retryButton, std::move(onRetry));
+  Bind(offlineButton, std::move(onOffline));
+  ShowNotice(message, {}, true, true);
 }
 
 void LoadingPage::ShowDownloadPrompt(const std::string& message, std::vector<std::string> args,

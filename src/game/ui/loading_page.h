@@ -38,6 +38,8 @@ class LoadingPage : public UGuiForm {
   carvex::Ref<carvex::Button> retryButton;
   carvex::Ref<carvex::Button> downloadButton;
   carvex::Ref<carvex::Button> quitButton;
+  /// Beside the retry of a failed version check: go on with the resources already here.
+  carvex::Ref<carvex::Button> offlineButton;
 
   /// Game seconds the page stays up at the least, counted from its opening.
   static constexpr double kMinShowTime = 0.6;
@@ -60,6 +62,9 @@ class LoadingPage : public UGuiForm {
   /// Shows the text of the key `message` with the "重试" button; a tap hides the notice and
   /// runs `onRetry`.
   void ShowFailure(const std::string& message, std::function<void()> onRetry);
+  /// The same with "离线游戏" (play offline) beside "重试": a tap on it hides the notice and runs
+  /// `onOffline`.
+  void ShowFailure(const std::string& message, std::function<void()> onRetry, std::function<void()> onOffline);
   /// Shows the text of the key `message` (with `args` in its placeholders) with "下载" and
   /// "退出"; a tap hides the notice and runs the matching action.
   void ShowDownloadPrompt(const std::string& message, std::vector<std::string> args,
@@ -82,7 +87,7 @@ class LoadingPage : public UGuiForm {
   void OnClose(bool isShutdown, const std::any& userData) override;
 
  private:
-  void ShowNotice(const std::string& message, std::vector<std::string> args, bool retry);
+  void ShowNotice(const std::string& message, std::vector<std::string> args, bool retry, bool offline = false);
   void Bind(const carvex::Ref<carvex::Button>& button, std::function<void()> action);
   /// Starts the fade-out close.
   void FadeOut();

@@ -12,6 +12,7 @@
 #include "engine/scene/world.h"
 #include "engine/storage/preferences.h"
 #include "engine/ui/button.h"
+#include "engine/ui/text.h"
 #include "framework/base/base_component.h"
 #include "framework/procedure/procedure_manager.h"
 #include "framework/resource/resource_manager.h"
@@ -306,6 +307,37 @@ TEST(StartupChain, UnsignedHashCodesInTheReplyReadAsTheirBits) {
   EXPECT_EQ(static_cast<uint32_t>(updater->versionListSeen.hashCode), 3735928559u);
   EXPECT_EQ(static_cast<uint32_t>(updater->versionListSeen.zipHashCode), 2147483648u);
   EXPECT_EQ(updater->versionListSeen.length, 100);
+}
+
+// A failed version check offers "play offline" beside the retry: the game goes on with the
+// resources it has and asks nothing more. With no network at all it goes on by itself after one
+// try. Either way the next start checks again.
+TEST(StartupChain, AFailedVersionCheckCanBePlayedOfflineAndGoesOnByItselfWithNoNetwork) {
+  for (const bool network : {true, false}) {
+    SCOPED_TRACE(network ? "a network, no server" : "no network");
+    carvex::Platform::ForceInternetReachability(
+        network ? carvex::NetworkReachability::ReachableViaLocalAreaNetwork : carvex::NetworkReachability::NotReachable);
+    auto web = Replies({Down(), Ok(VersionReply(false))});
+    auto updater = std::make_shared<FakeUpdater::Shared>();
+    BootRun run(BootRun::Setup{}.Updatable(web, updater));
+    ASSERT_TRUE(run.RunUntil("CheckVersion"));
+    run.Step(10);
+    if (network) {
+      EXPECT_EQ(run.Current(), "CheckVersion") << "waits for the player";
+      LoadingPage* page = Procedure<ProcedureCheckVersion>()->FailurePage();
+      ASSERT_NE(page, nullptr);
+      ASSERT_TRUE(page->offlineButton);
+      EXPECT_TRUE(page->offlineButton->GetObject().ActiveInHierarchy());
+      EXPECT_TRUE(page->retryButton->GetObject().ActiveInHierarchy());
+      EXPECT_EQ(page->offlineButton->GetObject().GetComponentInChildren<carvex::Text>()->text, "离线游戏");
+      page->offlineButton->Click();
+    }
+    ASSERT_TRUE(run.RunUntil("Main"));
+    EXPECT_EQ(run.Procedures(), (Names{"Launch", "Splash", "CheckVersion", "InitResources", "Preload", "ChangeScene", "Main"}));
+    EXPECT_EQ(web->uris.size(), 1u) << "one try, nothing more";
+    EXPECT_EQ(updater->versionListCalls + updater->updateCalls, 0);
+  }
+  carvex::Platform::ForceInternetReachability(std::nullopt);
 }
 
 TEST(StartupChain, AFailedUpdateOffersARetryAndACarrierNetworkAsksFirst) {

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
+#include "engine/core/platform.h"
 #include "engine/core/quote.h"
 #include "engine/scene/world.h"
 #include "engine/serial/object_template.h"
@@ -16,6 +17,7 @@
 #include "game/frame/builtin_data_component.h"
 #include "game/frame/game_entry.h"
 #include "game/frame/procedures/procedure_check_resources.h"
+#include "game/frame/procedures/procedure_init_resources.h"
 #include "game/frame/procedures/procedure_update_version.h"
 
 namespace Kestrel::Procedure {
@@ -47,6 +49,7 @@ void ProcedureCheckVersion::OnEnter() {
   carvex::Procedure::OnEnter();
   m_CheckVersionComplete = false;
   m_NeedUpdateVersion = false;
+  m_PlayOffline = false;
   m_VersionInfo.reset();
   if (carvex::EventPool* events = GameEntry::Event()) {
     events->Subscribe(carvex::WebRequestSucceededEvent::EventId,
@@ -74,9 +77,26 @@ bool ProcedureCheckVersion::RequestVersion() {
 }
 
 void ProcedureCheckVersion::ShowFailure(const char* message) {
-  m_FailurePage.ShowFailure(message, [this] {
-    if (!RequestVersion()) ShowFailure(StartupTexts::PlatformNotSupported);
-  });
+  if (carvex::Platform::InternetReachability() == carvex::NetworkReachability::NotReachable) {
+    // No network at all: asking the player to retry would only hold the game.
+    carvex::Log::Warning("Startup: the version check failed with no network; the game goes on offline");
+    PlayOffline();
+    return;
+  }
+  m_FailurePage.ShowFailure(
+      message,
+      [this] {
+        if (!RequestVersion()) ShowFailure(StartupTexts::PlatformNotSupported);
+      },
+      [this] {
+        carvex::Log::Info("Startup: the player goes on offline after a failed version check");
+        PlayOffline();
+      });
+}
+
+void ProcedureCheckVersion::PlayOffline() {
+  m_FailurePage.Close();
+  m_PlayOffline = true;
 }
 
 void ProcedureCheckVersion::OnWebRequestSuccess(carvex::Object* sender, const carvex::EventArgs& e) {
@@ -126,6 +146,11 @@ void ProcedureCheckVersion::OnWebRequestFailure(carvex::Object* sender, const ca
 
 void ProcedureCheckVersion::OnUpdate(float elapsed, float realElapsed) {
   carvex::Procedure::OnUpdate(elapsed, realElapsed);
+  if (m_PlayOffline && !m_CheckVersionComplete) {
+    // The resources already here, as a game without updates starts.
+    ChangeState<ProcedureInitResources>();
+    return;
+  }
   if (!m_CheckVersionComplete) return;
   if (m_NeedUpdateVersion) {
     Data().SetInt("VersionListLength", m_VersionInfo->VersionListLength);

@@ -4,7 +4,9 @@
 // are. A forced update shows the forced-update popup and start-up stays there. Otherwise the
 // resource manager compares its version list with the server's resource version: a stale list
 // is updated first, else the resources are checked. A request that fails, or a reply that does
-// not read, is shown on a loading page with a retry.
+// not read, is shown on a loading page with a retry and "play offline", which goes on with the
+// resources already here (the packaged or the installed set); with no network at all it goes on
+// by itself after that one try. Nothing of it is kept: the next start checks again.
 
 #include <optional>
 #include <string>
@@ -43,9 +45,12 @@ class ProcedureCheckVersion : public carvex::Procedure {
   /// Queues the version request; false when the platform has no path.
   bool RequestVersion();
   void ShowFailure(const char* message);
+  /// Goes on without the version check, at the next update.
+  void PlayOffline();
 
   bool m_CheckVersionComplete = false;
   bool m_NeedUpdateVersion = false;
+  bool m_PlayOffline = false;
   std::optional<Definition::VersionInfo> m_VersionInfo;
   StartupPage m_FailurePage;
 };

@@ -39,6 +39,11 @@ void StartupPage::ShowFailure(const std::string& message, std::function<void()> 
   if (LoadingPage* page = Get()) page->ShowFailure(message, std::move(onRetry));
 }
 
+void StartupPage::ShowFailure(const std::string& message, std::function<void()> onRetry,
+                              std::function<void()> onOffline) {
+  if (LoadingPage* page = Get()) page->ShowFailure(message, std::move(onRetry), std::move(onOffline));
+}
+
 void StartupPage::Close() {
   if (LoadingPage* page = page_.Get()) page->GetWorld().Destroy(page->GetObject());
   page_.Reset(nullptr);

@@ -23,6 +23,8 @@ class StartupPage {
   UI::Common::LoadingPage* Existing() const { return page_.Get(); }
   /// Shows a failure (a string-table key) with the retry button on the page.
   void ShowFailure(const std::string& message, std::function<void()> onRetry);
+  /// The same with the "play offline" button beside the retry.
+  void ShowFailure(const std::string& message, std::function<void()> onRetry, std::function<void()> onOffline);
   /// Destroys the page.
   void Close();
 
