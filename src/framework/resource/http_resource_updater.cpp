@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/core/quote.h"
 #include "engine/core/paths.h"
 #include "framework/resource/resource_codec.h"
 #include "framework/web/curl_web_transport.h"
@@ -119,7 +120,7 @@ bool HttpResourceUpdater::Download(const std::string& uri, uint32_t expectedByte
                                    std::string& why) {
   body.clear();
   if (!IsHttpAddress(uri)) {
-    why = Str("'", uri, "' is not an http or https address");
+    why = Str("'", Quote(uri), "' is not an http or https address");
     return false;
   }
   auto fetch = std::make_shared<Fetch>();
@@ -173,7 +174,7 @@ void HttpResourceUpdater::DoUpdateVersionList(VersionListInfo info, std::string 
                                               UpdateVersionListCallbacks callbacks) {
   const std::string uri = VersionListUri(prefix, info);
   const auto fail = [&](const std::string& why) {
-    Log::Warning(Str("[Update] the version list '", uri, "' cannot be used: ", why));
+    Log::Warning(Str("[Update] the version list '", Quote(uri), "' cannot be used: ", Quote(why, 1000)));
     if (callbacks.onFailure) callbacks.onFailure(uri, why);
   };
   if (!IsHttpAddress(prefix)) return fail(Str("the update address '", prefix, "' is not http or https"));
@@ -239,12 +240,12 @@ void HttpResourceUpdater::DoUpdateResources(std::string prefix, ResourceUpdateRe
       if (ok) {
         reporter.Succeeded(entry.name, uri, entry.length, entry.compressedLength);
       } else {
-        Log::Warning(Str("[Update] '", entry.name, "' failed (try ", retry + 1, " of ", retries + 1, "): ", why));
+        Log::Warning(Str("[Update] '", Quote(entry.name), "' failed (try ", retry + 1, " of ", retries + 1, "): ", why));
         reporter.Failed(entry.name, uri, retry, retries, why);
       }
     }
     if (!ok) {
-      Log::Warning(Str("[Update] '", entry.name, "' could not be downloaded; the resources stay as they were"));
+      Log::Warning(Str("[Update] '", Quote(entry.name), "' could not be downloaded; the resources stay as they were"));
       return finish(false);
     }
   }

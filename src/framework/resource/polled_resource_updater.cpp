@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/core/quote.h"
 
 namespace carvex {
 
@@ -101,7 +102,7 @@ void PolledResourceUpdater::UpdateVersionList(const VersionListInfo& info, std::
   Enqueue([this, info, prefix = std::string(updatePrefixUri), callbacks = std::move(callbacks)] {
     const std::string uri = VersionListUri(prefix, info);
     const auto fail = [this, uri, callbacks](const std::string& why) {
-      Log::Warning(Str("[Update] the version list '", uri, "' cannot be used: ", why));
+      Log::Warning(Str("[Update] the version list '", Quote(uri), "' cannot be used: ", Quote(why, 1000)));
       if (callbacks.onFailure) callbacks.onFailure(uri, why);
       FinishStep();
     };
@@ -186,11 +187,11 @@ void PolledResourceUpdater::StartNextResource() {
     return true;
   };
   t.onTryFailed = [this, entry, uri = t.uri](int retry, const std::string& why) {
-    Log::Warning(Str("[Update] '", entry.name, "' failed (try ", retry + 1, " of ", options_.retryCount + 1, "): ", why));
+    Log::Warning(Str("[Update] '", Quote(entry.name), "' failed (try ", retry + 1, " of ", options_.retryCount + 1, "): ", why));
     reporter_->Failed(entry.name, uri, retry, options_.retryCount, why);
   };
   t.onGiveUp = [this, entry](const std::string&) {
-    Log::Warning(Str("[Update] '", entry.name, "' could not be downloaded; the resources stay as they were"));
+    Log::Warning(Str("[Update] '", Quote(entry.name), "' could not be downloaded; the resources stay as they were"));
     const UpdateResourcesCompleteCallback done = std::move(onUpdated_);
     FinishStep();
     if (done) done("", false);

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "engine/core/log.h"
+#include "engine/core/quote.h"
 #include "framework/resource/resource_codec.h"
 
 namespace carvex {
@@ -118,7 +119,7 @@ VersionListParse ParseVersionList(std::span<const uint8_t> bytes) {
     list.resources.push_back(std::move(e));
   }
   for (const VersionListEntry& e : list.resources)
-    if (!seen.insert(e.name).second) return Fail(Str("the resource '", e.name, "' is listed twice"));
+    if (!seen.insert(e.name).second) return Fail(Str("the resource '", Quote(e.name), "' is listed twice"));
   if (in.Left() != 0) return Fail(Str("the list has ", in.Left(), " bytes after its last resource"));
   return VersionListParse{std::move(list), {}};
 }

@@ -439,6 +439,50 @@ TEST_F(UpdateFixture, ListsNamingFilesOutsideTheWritableFolderAreRefused) {
   }
 }
 
+bool ValidUtf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+// A list may name a file in bytes that are not UTF-8; every log line about it stays UTF-8, the
+// bytes written as escapes.
+TEST_F(UpdateFixture, ANameThatIsNotUtf8IsQuotedAsUtf8InTheLog) {
+  const std::string name = "Assets/Project/Configs/\xfe\xff.txt";
+  const std::string text = "not on the server";
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  const std::vector<uint8_t> packed = Compress(bytes);
+  VersionList list;
+  list.internalResourceVersion = 5;
+  list.resources.push_back({name, static_cast<uint32_t>(text.size()), Crc32(bytes),
+                            static_cast<uint32_t>(packed.size()), Crc32(packed)});
+  const std::vector<uint8_t> raw = WriteVersionList(list);
+  const std::vector<uint8_t> zipped = Compress(raw);
+  fs::create_directories(release);
+  std::ofstream(release / ("VersionList." + Hex32(Crc32(zipped)) + ".dat"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(zipped.data()), static_cast<std::streamsize>(zipped.size()));
+  VersionReply reply;
+  reply.InternalResourceVersion = 5;
+  reply.UpdatePrefixUri = "http://unused/";
+  reply.VersionListLength = static_cast<int32_t>(raw.size());
+  reply.VersionListHashCode = static_cast<int32_t>(Crc32(raw));
+  reply.VersionListZipLength = static_cast<int32_t>(zipped.size());
+  reply.VersionListZipHashCode = static_cast<int32_t>(Crc32(zipped));
+  std::ofstream(release / "Linux.json") << WriteVersionReply(reply);
+  Restart(/*retries=*/0);
+  testing::LogCapture capture;
+  EXPECT_FALSE(Run().result);
+  ASSERT_TRUE(capture.Contains("could not be downloaded"));
+  EXPECT_TRUE(capture.Contains("Configs/\\xfe\\xff.txt"));
+  for (const auto& line : capture.Lines()) EXPECT_TRUE(ValidUtf8(line.text)) << line.text;
+}
+
 // A link trickling 2 bytes a second never stalls (curl's low-speed limit is 1 byte/s), so only an
 // overall limit per file ends it: the allowance plus its size at 4 KB/s.
 TEST_F(UpdateFixture, ATricklingLinkFailsWithinTheFilesTimeLimit) {

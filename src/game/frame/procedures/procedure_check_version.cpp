@@ -66,7 +66,7 @@ bool ProcedureCheckVersion::RequestVersion() {
   const BuiltinDataComponent* data = GameEntry::BuiltinData();
   const Definition::BuildInfo* info = data ? data->BuildInfo() : nullptr;
   const std::string checkVersionUrl = Format1(info ? info->CheckVersionUrl : std::string(), *platform);
-  carvex::Log::Info(checkVersionUrl);
+  carvex::Log::Info(carvex::Quote(checkVersionUrl));
   if (carvex::WebRequestService* web = GameEntry::WebRequest()) {
     if (web->AddWebRequest(checkVersionUrl, std::any(this)) == 0) {
       // An address the service refuses (none in the build information) fails like a request.
@@ -140,7 +140,7 @@ void ProcedureCheckVersion::OnWebRequestFailure(carvex::Object* sender, const ca
   (void)sender;
   const auto* ne = dynamic_cast<const carvex::WebRequestFailedEvent*>(&e);
   if (!ne || !IsUserData(ne->UserData, this)) return;
-  carvex::Log::Warning(carvex::Str("Startup: the version request '", ne->Uri, "' failed: ", ne->ErrorMessage));
+  carvex::Log::Warning(carvex::Str("Startup: the version request '", carvex::Quote(ne->Uri), "' failed: ", carvex::Quote(ne->ErrorMessage, 1000)));
   ShowFailure(StartupTexts::VersionRequestFailed);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/quote.h"
 #include "framework/procedure/procedure_data.h"
 #include "framework/resource/resource_manager.h"
 #include "game/frame/game_entry.h"
@@ -47,7 +48,7 @@ void ProcedureUpdateVersion::OnUpdateVersionListSuccess(std::string_view downloa
 }
 
 void ProcedureUpdateVersion::OnUpdateVersionListFailure(std::string_view downloadUri, std::string_view errorMessage) {
-  carvex::Log::Warning(carvex::Str("Startup: the version list '", downloadUri, "' did not update: ", errorMessage));
+  carvex::Log::Warning(carvex::Str("Startup: the version list '", carvex::Quote(downloadUri), "' did not update: ", carvex::Quote(errorMessage, 1000)));
   m_FailurePage.ShowFailure(StartupTexts::VersionListFailed, [this] { UpdateVersionList(); });
 }
 
