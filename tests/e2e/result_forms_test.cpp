@@ -28,6 +28,8 @@
 #include "game/ui/evaluate_form.h"
 #include "game/ui/grade_form.h"
 #include "game/ui/lose_form.h"
+#include "game/progress/player_skin_date.h"
+#include "game/ui/skin_form.h"
 #include "game/ui/skin_get_form.h"
 #include "game/ui/ui_extension.h"
 #include "game/ui/win_form.h"
@@ -324,6 +326,99 @@ TEST_F(FormRun, TheSkinGetBarCountsFromTenToFortyFour) {
   Seconds(1.0);
   EXPECT_EQ(form.sliderText->text, "44");
   EXPECT_NEAR(form.slider->Value(), 0.44f, 1e-6f);
+}
+
+/// The progress popup, waited for a few frames (its template loads in a later frame); null when
+/// none opens.
+SkinGetForm* ProgressPopup(ContentRun& run) {
+  for (int i = 0; i < 10; ++i) {
+    if (auto* popup = dynamic_cast<SkinGetForm*>(
+            Kestrel::UI::UIExtension::GetUIForm(Kestrel::GameEntry::UI(), "Game/SkinGetForm", "Popup")))
+      return popup;
+    run.Step();
+  }
+  return nullptr;
+}
+
+TEST_F(FormRun, AWinsPaymentRunsTheBarTowardsTheCheapestCoinKnifeAndItsButtonJustCloses) {
+  PlayerService& player = PlayerService::Instance();
+  player.SetCoinNum(30);
+  WinForm& win = OpenWin(10);  // 50 coins
+  Seconds(2.0);
+  TapOn(win, "Panel/Next/BtnPlain");
+  SkinGetForm* popup = ProgressPopup(run);
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(popup->Shown());
+  // Skin 2 (100 coins) is the cheapest locked skin that coins buy; the videos' skins do not count.
+  EXPECT_EQ(popup->Shown()->skinId, 2);
+  EXPECT_EQ(popup->Shown()->price, 100);
+  EXPECT_EQ(popup->Shown()->coinsBefore, 30);
+  EXPECT_EQ(popup->Shown()->coinsAfter, 80);
+  EXPECT_EQ(popup->sliderText->text, "30");
+  Seconds(1.0);
+  EXPECT_EQ(popup->sliderText->text, "67");  // OutQuad at half time: 30 + 50 × 0.75
+  Seconds(1.0);
+  EXPECT_EQ(popup->sliderText->text, "80");
+  EXPECT_NEAR(popup->slider->Value(), 0.8f, 1e-6f);
+  EXPECT_EQ(popup->caption->key, "skin_get.need");
+  EXPECT_NE(popup->caption->text.find("20"), std::string::npos) << popup->caption->text;
+  EXPECT_EQ(popup->actionLabel->key, "skin_get.ok");
+  TapOn(*popup, "Panel/BtnAction");
+  EXPECT_FALSE(popup->Available());
+  EXPECT_FALSE(Kestrel::UI::UIExtension::HasUIForm(&Ui(), "Game/SkinForm"));
+  EXPECT_EQ(player.UserData().CoinNum(), 80);
+}
+
+TEST_F(FormRun, AtAFullShareTheProgressButtonOpensTheShopOnThatKnifeAndUnlocksNothing) {
+  PlayerService& player = PlayerService::Instance();
+  player.SetCoinNum(95);
+  WinForm& win = OpenWin(2);  // 10 coins
+  Seconds(2.0);
+  TapOn(win, "Panel/Next/BtnPlain");
+  SkinGetForm* popup = ProgressPopup(run);
+  ASSERT_NE(popup, nullptr);
+  Seconds(2.0);
+  EXPECT_EQ(popup->sliderText->text, "100");  // 95 % to 100 %, never past it
+  EXPECT_EQ(popup->caption->key, "skin_get.ready");
+  EXPECT_EQ(popup->actionLabel->key, "skin_get.go");
+  TapOn(*popup, "Panel/BtnAction");
+  EXPECT_FALSE(popup->Available());
+  auto& shop = Open<SkinForm>("Game/SkinForm", "Middle");
+  ASSERT_NE(shop.ChosenItemData(), nullptr);
+  EXPECT_EQ(shop.ChosenItemData()->ID(), 2);
+  EXPECT_TRUE(shop.ChosenItemData()->IsLock());
+  EXPECT_EQ(player.UserData().CoinNum(), 105);
+}
+
+TEST_F(FormRun, TheProgressPopupGoesOnTheNextJumpOrByItselfAndNeverOpensWithoutACoinKnifeToBuy) {
+  PlayerService& player = PlayerService::Instance();
+  const auto payAndFindPopup = [&](int finishCoins) {
+    WinForm& win = OpenWin(finishCoins);
+    Seconds(2.0);
+    TapOn(win, "Panel/Next/BtnPlain");
+    return ProgressPopup(run);
+  };
+  // The next level's first tap takes it away.
+  SkinGetForm* popup = payAndFindPopup(1);
+  ASSERT_NE(popup, nullptr);
+  Seconds(0.5);
+  TapAt(carvex::Vec2(0.5f, 0.35f));
+  Seconds(0.5);
+  EXPECT_FALSE(popup->Available());
+  // Left alone it goes 3 s after its bar has run.
+  popup = payAndFindPopup(1);
+  ASSERT_NE(popup, nullptr);
+  Seconds(4.8);
+  EXPECT_TRUE(popup->Available());
+  Seconds(0.6);
+  EXPECT_FALSE(popup->Available());
+  // A win of 0 coins pays nothing towards a knife: no popup.
+  EXPECT_EQ(payAndFindPopup(0), nullptr);
+  // Every coin knife owned: nothing left to save for.
+  for (PlayerSkinDate::SkinItemData& skin : PlayerSkinDate::Instance().GetSkinData())
+    if (skin.LockType() == 1) skin.SetLock(false);
+  EXPECT_EQ(payAndFindPopup(1), nullptr);
+  EXPECT_GT(player.UserData().CoinNum(), 0);
 }
 
 TEST_F(FormRun, TheGradeFormFadesOnRatingAndClosesAtOnceOnLater) {

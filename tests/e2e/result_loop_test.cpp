@@ -34,6 +34,7 @@ constexpr const char* kShopAction = "0.5 0.5391";   // SkinForm Actions (buy, th
 constexpr const char* kShopClose = "0.0926 0.9323"; // SkinForm Close
 constexpr const char* kCoinAdVideo = "0.5 0.3802";  // CoinGetForm Panel/BtnADCoin
 constexpr const char* kCoinAdClose = "0.85 0.6865"; // CoinGetForm Panel/BtnClose
+constexpr const char* kProgressAction = "0.5 0.5651"; // SkinGetForm Panel/BtnAction
 
 // Level 1 is built 0.18 s into the run; these taps (game seconds, the bot's at full skill) win it at
 // 17.25 s with two finish coins.
@@ -260,6 +261,29 @@ TEST_F(ResultLoop, FailedVideosPayNothingAndNothingIsStuck) {
   ASSERT_FALSE(rebuilt.empty());
   EXPECT_EQ(rebuilt[0]["level"], 2);
   EXPECT_EQ(Of(again, "coin_counter").back()["coins"], 10);
+}
+
+TEST_F(ResultLoop, AWinThatCompletesAKnifesPriceLeadsThroughTheProgressPopupToTheShopOnThatKnife) {
+  Run("none", 0.5);  // a first launch, which writes the first settings
+  StoreProgress(1, 95);
+  const std::vector<carvex::Json> play = Run("none", 24.0, Script(true, {
+      {19.8, kWinPlain},        // 10 coins: 105, the cleaver costs 100
+      {21.0, kProgressAction},  // "去解锁": the shop, on the cleaver
+      {22.0, kShopAction},      // buys it, as the shop always does
+      {22.5, kShopAction},      // equips it
+      {23.0, kShopClose},
+  }));
+  const auto progress = Of(play, "skin_progress");
+  ASSERT_EQ(progress.size(), 1u);
+  EXPECT_EQ(progress[0]["skin"], 2);
+  EXPECT_EQ(progress[0]["price"], 100);
+  EXPECT_EQ(progress[0]["from"], 95.0);
+  EXPECT_EQ(progress[0]["to"], 100.0);
+  for (const std::string& form : OpenForms(play)) EXPECT_TRUE(IsPopupOrHud(form)) << form << " is still open";
+  EXPECT_EQ(Stored("UserData"), carvex::Json::parse(R"({"CurrentLevel":2,"CoinNum":5})"));
+  const carvex::Json skins = Stored("PlayerSkinData");
+  EXPECT_EQ(skins["SkinEquippedID"], 2);
+  EXPECT_EQ(skins["SkinItemDateList"][1]["IsLock"], false);
 }
 
 TEST_F(ResultLoop, ALossOnTheDeathGroundRestartsTheLevelAndKeepsTheProgress) {

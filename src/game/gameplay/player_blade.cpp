@@ -19,6 +19,7 @@
 #include "game/progress/game_events.h"
 #include "game/progress/player_service.h"
 #include "game/services/ad_manager.h"
+#include "game/ui/skin_get_form.h"
 #include "game/ui/ui_extension.h"
 
 namespace {
@@ -144,6 +145,16 @@ bool PlayerBlade::PerfactComboCheck(carvex::Collider& other) {
 void PlayerBlade::CheckOpenSkinGetForm() {
   Kestrel::UI::UIExtension::OpenUI(Kestrel::GameEntry::UI(), "Game/SkinGetForm", "Popup", false,
                                    false);
+}
+
+bool PlayerBlade::CheckOpenSkinGetForm(int32_t coinsBefore, int32_t coinsAfter) {
+  const std::optional<SkinGetForm::Progress> progress = SkinGetForm::ProgressFor(coinsBefore, coinsAfter);
+  if (!progress) return false;
+  carvex::FormManager* ui = Kestrel::GameEntry::UI();
+  // A popup still up from the last win makes way for this one.
+  if (Kestrel::UI::UGuiForm* open = Kestrel::UI::UIExtension::GetUIForm(ui, "Game/SkinGetForm"))
+    Kestrel::UI::UIExtension::CloseUIForm(ui, open);
+  return Kestrel::UI::UIExtension::OpenUI(ui, "Game/SkinGetForm", "Popup", false, false, *progress).has_value();
 }
 
 void PlayerBlade::Stop() {

@@ -27,8 +27,12 @@ class PlayerBlade : public carvex::Component {
   /// Records the combo markers of the target just sliced; true when this slice completes a
   /// perfect combo (both markers cut in the current flight).
   bool PerfactComboCheck(carvex::Collider& other);
-  /// Opens "Game/SkinGetForm" in the group "Popup"; nothing in the game calls it.
+  /// Opens "Game/SkinGetForm" in the group "Popup" (its bar runs from 10 to 44 per cent).
   void CheckOpenSkinGetForm();
+  /// After a payment that took the saved coins from `coinsBefore` to `coinsAfter`: opens
+  /// "Game/SkinGetForm" in "Popup" with the progress towards the cheapest skin that coins still
+  /// unlock (one that is open goes first). False, and nothing opens, when no such skin is locked.
+  static bool CheckOpenSkinGetForm(int32_t coinsBefore, int32_t coinsAfter);
 
   static void DescribeFields(carvex::Fields<PlayerBlade>& f);
 

@@ -80,7 +80,16 @@ void SkinForm::OnInit(const std::any& userData) {
 
 void SkinForm::OnOpen(const std::any& userData) {
   UGuiForm::OnOpen(userData);
+  // The progress popup has said its piece once the shop is open (it would cover the shop's buttons).
+  carvex::FormManager* ui = Kestrel::GameEntry::UI();
+  if (Kestrel::UI::UGuiForm* progress = Kestrel::UI::UIExtension::GetUIForm(ui, "Game/SkinGetForm"))
+    Kestrel::UI::UIExtension::CloseUIForm(ui, progress);
   InitItems(false);
+  if (const Choose* choose = std::any_cast<Choose>(&userData)) {
+    std::vector<SkinItemData>& skins = PlayerSkinDate::Instance().GetSkinData();
+    for (size_t i = 0; i < skins.size(); ++i)
+      if (skins[i].ID() == choose->skinId) SetSkinItemChose(i);
+  }
   Kestrel::UI::UIExtension::OpenUI(Kestrel::GameEntry::UI(), "Game/CoinForm", "Popup", true, false);
 }
 

@@ -6,6 +6,7 @@
 // fades that counter out (the HUD keeps its own) and refreshes the HUD's skin icon.
 
 #include <any>
+#include <cstdint>
 #include <cstddef>
 #include <vector>
 
@@ -26,6 +27,11 @@ class SkinForm : public Kestrel::UI::UGuiForm {
  public:
   /// Ignores the presses of its opening: a second tap on the shop button must not buy or equip.
   SkinForm() { GuardEarlyPresses(); }
+
+  /// User data that opens the shop on a given skin instead of the equipped one.
+  struct Choose {
+    int32_t skinId = 0;
+  };
 
   /// World yaw the preview turns to whenever a skin is chosen, degrees.
   static constexpr float kPreviewYaw = 174.0f;

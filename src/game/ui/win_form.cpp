@@ -10,6 +10,7 @@
 #include "game/frame/game_entry.h"
 #include "game/gameplay/game_mgr.h"
 #include "game/gameplay/map_mgr.h"
+#include "game/gameplay/player_blade.h"
 #include "game/progress/game_events.h"
 #include "game/progress/player_service.h"
 #include "game/services/ad_manager.h"
@@ -94,11 +95,14 @@ carvex::Routine WinForm::IEAddCoin(bool isFive) {
   const int gain = isFive ? FinallyCoinGet * kVideoFactor : FinallyCoinGet;
   PlayerService& player = PlayerService::Instance();
   PlayerService::GMUserData& user = player.UserData();
+  const int before = user.CoinNum();
   user.SetCoinNum(PlayerService::SaturatingAdd(user.CoinNum(), gain, 0, PlayerService::kMaxCoins));
   player.SetFinshTableGetCoinNum(0);
   player.SetCoinNum(user.CoinNum());
   if (carvex::EventPool* events = Kestrel::GameEntry::Event())
     events->Fire(this, KS::FreshCoinNumEventArgs::Create({}));
+  // How far the coins now go towards the next knife.
+  if (gain > 0) PlayerBlade::CheckOpenSkinGetForm(before, user.CoinNum());
   co_await carvex::Wait(kPayToNextDelay);
   ClickReStart();
 }
