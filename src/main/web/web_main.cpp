@@ -361,6 +361,8 @@ int main(int argc, char** argv) {
   so.resizable = false;
   so.allowOffscreen = true;
   if (options->frames >= 0) so.fixedFrameDelta = 1.0 / 60.0;
+  // Played in real time, the quality fits the machine (a browser's software GL is SwiftShader).
+  so.autoQuality = options->frames < 0;
   game->shell = SdlShell::Open(so);
   if (!game->shell) {
     ShowStartError("webgl", "WebGL 2 is not available in this browser");
