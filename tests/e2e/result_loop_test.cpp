@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ constexpr const char* kShopClose = "0.0926 0.9323"; // SkinForm Close
 constexpr const char* kCoinAdVideo = "0.5 0.3802";  // CoinGetForm Panel/BtnADCoin
 constexpr const char* kCoinAdClose = "0.85 0.6865"; // CoinGetForm Panel/BtnClose
 constexpr const char* kProgressAction = "0.5 0.5651"; // SkinGetForm Panel/BtnAction
+constexpr const char* kHudSettings = "0.0981 0.9448";  // GameForm TopBand/SettingButton
+constexpr const char* kSettingVoice = "0.6574 0.5312"; // SettingForm Panel/BtnVoice
+constexpr const char* kSettingShake = "0.3426 0.5312"; // SettingForm Panel/BtnShake
+constexpr const char* kSettingClose = "0.8222 0.6656"; // SettingForm Panel/BtnClose
 
 // Level 1 is built 0.18 s into the run; these taps (game seconds, the bot's at full skill) win it at
 // 17.25 s with two finish coins.
@@ -144,6 +149,12 @@ class ResultLoop : public ::testing::Test {
     carvex::SettingStore store((work_ / "data" / carvex::SettingStore::kFileName).string());
     return carvex::Json::parse(store.GetString(key, "null"));
   }
+  /// A stored flag; nothing when the key is not there.
+  std::optional<bool> StoredFlag(const std::string& key) {
+    carvex::SettingStore store((work_ / "data" / carvex::SettingStore::kFileName).string());
+    if (!store.Has(key)) return std::nullopt;
+    return store.GetBool(key);
+  }
 
   fs::path work_;
   int runs_ = 0;
@@ -226,6 +237,45 @@ TEST_F(ResultLoop, TappingOnThroughAWinNeverStartsAVideo) {
   ASSERT_EQ(builds.size(), 2u);
   EXPECT_EQ(builds[1]["level"], 2);
   EXPECT_EQ(Stored("UserData"), carvex::Json::parse(R"({"CurrentLevel":2,"CoinNum":10})"));
+}
+
+TEST_F(ResultLoop, AMuteAndVibrationOffLastIntoTheNextRun) {
+  const auto launch = [](const std::vector<carvex::Json>& lines) {
+    for (const carvex::Json& l : Of(lines, "setting"))
+      if (l.contains("launch")) return l;
+    return carvex::Json();
+  };
+  const auto shown = [](const std::vector<carvex::Json>& lines) {
+    for (const carvex::Json& l : Of(lines, "setting"))
+      if (l.contains("shown")) return l;
+    return carvex::Json();
+  };
+  // A first start: the sound and vibration on, the groups at their first volumes. The player
+  // switches both off.
+  const std::vector<carvex::Json> first = Run("none", 3.0, Script(false, {
+      {1.0, kHudSettings}, {1.6, kSettingVoice}, {2.0, kSettingShake}, {2.4, kSettingClose}}));
+  EXPECT_EQ(launch(first)["sound"], true);
+  EXPECT_EQ(launch(first)["vibration"], true);
+  EXPECT_EQ(launch(first)["volumes"], carvex::Json::parse(R"({"Music":0.30000001192092896,"Sound":1.0,"UISound":1.0})"));
+  EXPECT_EQ(shown(first)["sound"], true);
+  EXPECT_EQ(shown(first)["vibration"], true);
+  EXPECT_EQ(StoredFlag("Setting.SoundOn"), false);
+  EXPECT_EQ(StoredFlag("Setting.VibrationOn"), false);
+
+  // Started again: silent from the launch on, and the form shows both off; sound on again.
+  const std::vector<carvex::Json> again = Run("none", 3.0, Script(false, {
+      {1.0, kHudSettings}, {1.6, kSettingVoice}, {2.4, kSettingClose}}));
+  EXPECT_EQ(launch(again)["sound"], false);
+  EXPECT_EQ(launch(again)["vibration"], false);
+  EXPECT_EQ(launch(again)["volumes"], carvex::Json::parse(R"({"Music":0.0,"Sound":0.0,"UISound":0.0})"));
+  EXPECT_EQ(shown(again)["sound"], false);
+  EXPECT_EQ(shown(again)["vibration"], false);
+
+  // And once more: the sound back at the volumes kept for the groups, vibration still off.
+  const std::vector<carvex::Json> third = Run("none", 1.0);
+  EXPECT_EQ(launch(third)["sound"], true);
+  EXPECT_EQ(launch(third)["vibration"], false);
+  EXPECT_EQ(launch(third)["volumes"], launch(first)["volumes"]);
 }
 
 TEST_F(ResultLoop, FailedVideosPayNothingAndNothingIsStuck) {

@@ -55,6 +55,9 @@ class Constant {
     static constexpr const char* SoundVolume = "Setting.SoundVolume";
     static constexpr const char* UISoundMuted = "Setting.UISoundMuted";
     static constexpr const char* UISoundVolume = "Setting.UISoundVolume";
+    /// The settings form's two toggles, kept from one run to the next (absent until first used).
+    static constexpr const char* SoundOn = "Setting.SoundOn";
+    static constexpr const char* VibrationOn = "Setting.VibrationOn";
   };
 };
 

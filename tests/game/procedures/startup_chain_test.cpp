@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "boot_run.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/null_audio_device.h"
 #include "engine/core/platform.h"
 #include "engine/render/quality_settings.h"
 #include "engine/scene/world.h"
@@ -18,6 +21,7 @@
 #include "framework/resource/resource_manager.h"
 #include "framework/scene/scene_manager.h"
 #include "framework/setting/setting_manager.h"
+#include "framework/setting/setting_store.h"
 #include "framework/sound/sound_group.h"
 #include "framework/sound/sound_manager.h"
 #include "framework/ui/form_manager.h"
@@ -25,6 +29,7 @@
 #include "game/frame/procedures/procedure_check_version.h"
 #include "game/frame/procedures/procedure_preload.h"
 #include "game/frame/procedures/procedure_update_resources.h"
+#include "game/progress/player_service.h"
 #include "game/services/ad_manager.h"
 #include "game/ui/force_update_popup.h"
 #include "game/ui/loading_page.h"
@@ -261,6 +266,56 @@ TEST(StartupChain, TheFirstLaunchStoresTheSoundSettingsAndALaterOneKeepsThem) {
   }
   carvex::QualitySettings::Reset();
   std::filesystem::remove_all(dataDir);
+}
+
+TEST(StartupChain, TheSettingsFormsStoredTogglesWinOverTheGroupVolumesBeforeTheFirstSound) {
+  struct Case {
+    const char* name;
+    std::optional<bool> soundOn, vibrationOn;  ///< stored by an earlier run; nothing: never toggled
+    float music;                               ///< volume of the first sound played (the music)
+    bool shaking;
+  };
+  const Case cases[] = {
+      {"first start", std::nullopt, std::nullopt, 0.3f, true},
+      {"both off", false, false, 0.0f, false},
+      {"both on again", true, true, 0.3f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto dataDir = std::filesystem::temp_directory_path() / ("carvex_boot_toggles_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+    {
+      carvex::SettingStore store((dataDir / carvex::SettingStore::kFileName).string());
+      if (c.soundOn) store.SetBool("Setting.SoundOn", *c.soundOn);
+      if (c.vibrationOn) store.SetBool("Setting.VibrationOn", *c.vibrationOn);
+      store.Save();
+    }
+    PlayerService::Instance().ResetRunState();
+    {
+      BootRun run(BootRun::Setup{}.DataDir(dataDir));
+      ASSERT_TRUE(run.RunUntil("Main"));
+      auto& device = static_cast<carvex::NullAudioDevice&>(
+          run.GetApp().GetWorld().GetSystem<carvex::AudioSystem>()->Device());
+      for (int i = 0; i < 60 && !device.LastCall(carvex::NullAudioDevice::CallKind::Play); ++i) run.Step();
+      const auto& calls = device.Calls();
+      const auto play = std::find_if(calls.begin(), calls.end(), [](const carvex::NullAudioDevice::Call& call) {
+        return call.kind == carvex::NullAudioDevice::CallKind::Play;
+      });
+      ASSERT_NE(play, calls.end());
+      EXPECT_FLOAT_EQ(play->volume, c.music);
+      EXPECT_EQ(PlayerService::Instance().IsShaking(), c.shaking);
+      // The launch's own steps ran as ever: the stored volumes are the player's, not the toggle's.
+      carvex::SettingManager& s = *GameEntry::Setting();
+      EXPECT_FLOAT_EQ(s.GetFloat("Setting.MusicVolume"), 0.3f);
+      EXPECT_FLOAT_EQ(s.GetFloat("Setting.SoundVolume"), 1.0f);
+      EXPECT_EQ(s.Has("Setting.SoundOn"), c.soundOn.has_value());
+      EXPECT_EQ(s.Has("Setting.VibrationOn"), c.vibrationOn.has_value());
+      EXPECT_FLOAT_EQ(GameEntry::Sound()->GetSoundGroup("Sound")->Volume(), c.soundOn == false ? 0.0f : 1.0f);
+    }
+    std::filesystem::remove_all(dataDir);
+  }
+  PlayerService::Instance().ResetRunState();
 }
 
 TEST(StartupChain, AFailedVersionRequestIsShownAndRetried) {

@@ -1,6 +1,8 @@
 #include "game/frame/procedures/procedure_launch.h"
 
 #include "engine/core/log.h"
+#include "engine/core/trace.h"
+#include "engine/serial/json.h"
 #include "engine/render/quality_settings.h"
 #include "engine/storage/preferences.h"
 #include "framework/setting/setting_manager.h"
@@ -11,6 +13,7 @@
 #include "game/frame/game_entry.h"
 #include "game/frame/procedures/procedure_splash.h"
 #include "game/frame/sound_extension.h"
+#include "game/progress/player_service.h"
 
 namespace Kestrel::Procedure {
 
@@ -57,6 +60,31 @@ void ProcedureLaunch::InitSoundSettings() {
   SoundExtension::SetVolume(sound, "Sound", setting->GetFloat(Constant::Setting::SoundVolume, 1.0f));
   SoundExtension::Mute(sound, "UISound", setting->GetBool(Constant::Setting::UISoundMuted, false));
   SoundExtension::SetVolume(sound, "UISound", setting->GetFloat(Constant::Setting::UISoundVolume, 1.0f));
+  ApplyStoredToggles();
+}
+
+void ProcedureLaunch::ApplyStoredToggles() {
+  carvex::SettingManager* setting = GameEntry::Setting();
+  carvex::SoundManager* sound = GameEntry::Sound();
+  if (!setting || !sound) return;
+  // The settings form's toggles, once the player has used them. Sound off silences the three
+  // groups on the groups themselves, over the volumes just applied, which stay stored as they are.
+  if (setting->Has(Constant::Setting::SoundOn) && !setting->GetBool(Constant::Setting::SoundOn, true)) {
+    for (const char* name : {"Music", "Sound", "UISound"})
+      if (carvex::SoundGroup* group = sound->GetSoundGroup(name)) group->SetVolume(0.0f);
+  }
+  PlayerService& player = PlayerService::Instance();
+  if (setting->Has(Constant::Setting::VibrationOn))
+    player.SetIsShaking(setting->GetBool(Constant::Setting::VibrationOn, true));
+  if (carvex::Trace::Enabled()) {
+    carvex::Json volumes = carvex::Json::object();
+    for (const char* name : {"Music", "Sound", "UISound"})
+      if (const carvex::SoundGroup* group = sound->GetSoundGroup(name)) volumes[name] = group->Volume();
+    carvex::Trace::Emit("setting", {{"launch", true},
+                                    {"sound", setting->GetBool(Constant::Setting::SoundOn, true)},
+                                    {"vibration", player.IsShaking()},
+                                    {"volumes", volumes}});
+  }
 }
 
 void ProcedureLaunch::OnUpdate(float elapsed, float realElapsed) {
