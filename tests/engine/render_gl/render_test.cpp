@@ -423,8 +423,8 @@ TEST(WindowRenderer, AnImageAnnouncingAHugeSizeIsRefusedBeforeDecoding) {
   const unsigned char png[74] = {
       0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0xea, 0x60, 0, 0, 0xea,
       0x60, 8, 6, 0, 0, 0, 0x12, 0x34, 0x56, 0x78, 0, 0, 0, 17, 'I', 'D', 'A', 'T', 0x78, 0x9c, 0x63, 0x60, 0x18,
-      0x05, 0xa3, 0x60, 0x14, 0x0c, 0x77, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60,
-      0x82};
+      0x05, 0xa3, 0x60, 0x14, 0x0c, 0x77, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42,
+      0x60, 0x82};
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("carvex-huge-" + std::to_string(::getpid()) + ".png");
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
