@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth sox libsox-fmt-all fonts-noto-cjk fonttools
   default-jdk-headless
   libcurl4-openssl-dev libcpp-httplib-dev
+  time
 )
 
 missing=()
