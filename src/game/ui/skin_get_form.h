@@ -26,6 +26,9 @@ class Fields;
 
 class SkinGetForm : public Kestrel::UI::UGuiForm {
  public:
+  /// Ignores the presses of its opening: it opens under the tap that took the win's coins.
+  SkinGetForm() { GuardEarlyPresses(); }
+
   /// What the popup shows: the skin and the coins before and after the payment.
   struct Progress {
     int32_t skinId = 0;
