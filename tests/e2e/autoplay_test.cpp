@@ -79,6 +79,9 @@ TEST_P(BotWinsTheLevel, AtFullSkill) {
   EXPECT_EQ(r.level, GetParam());
   EXPECT_TRUE(r.won) << autoplay::SummaryLine(r);
   EXPECT_GT(r.cuts, 0) << autoplay::SummaryLine(r);
+  // Every finish pays off: the knife comes near the finish table with cuts on the counter (the
+  // finish gate's balloons see to that), so the win stacks score blocks.
+  EXPECT_GT(r.finishBlocks, 0) << autoplay::SummaryLine(r);
   // The run's own clock against the wall's, for the notes on how fast the bot plays.
   std::printf("%s; %.2f s game time in %.2f s wall time\n", autoplay::SummaryLine(r).c_str(), report.gameSeconds,
               report.realSeconds);

@@ -176,8 +176,8 @@ def main():
           "Win rate per skill; taps, cuts, perfect combos, finish coins and blocks are means over the won",
           "plays of all skills (a won level's coins are what the finish table paid, its blocks the score",
           "blocks the finish table stacked: the cuts still on the counter when the knife came near).",
-          f"Finish stack: the share of the won plays at skill {args.stack_skill:g} that stacked at least one",
-          "block.", "",
+          f"Finish stack: the share of the won plays at skill {args.stack_skill:g} that stacked at least one block.",
+          "",
           "| level | " + " | ".join(f"won at {s:g}" for s in skills) +
           f" | finish stack at {args.stack_skill:g} | taps | cuts | perfect combos | finish coins | blocks |",
           "|---:|" + "---:|" * len(skills) + "---:|---:|---:|---:|---:|---:|"]
