@@ -19,6 +19,14 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
+// Room reserved up front: g++ 12 at -O3 otherwise takes the inserts into a vector that is still
+// empty for writes past its end (-Wstringop-overflow), which breaks the release build.
+Bytes NewBytes() {
+  Bytes b;
+  b.reserve(256);
+  return b;
+}
+
 void Be32(Bytes& b, uint32_t v) {
   for (int i = 3; i >= 0; --i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
@@ -34,7 +42,7 @@ void Text(Bytes& b, std::string_view s) { b.insert(b.end(), s.begin(), s.end());
 
 // A PNG header of the given size; the rest of the 74 bytes is a token IDAT and IEND.
 Bytes Png(uint32_t width, uint32_t height) {
-  Bytes b;
+  Bytes b = NewBytes();
   Text(b, "\x89PNG\r\n\x1a\n");
   Be32(b, 13);
   Text(b, "IHDR");
@@ -53,7 +61,7 @@ Bytes Png(uint32_t width, uint32_t height) {
 }
 
 Bytes Wav(uint32_t channels, uint32_t rate, uint32_t dataBytes, size_t bytesThere) {
-  Bytes b;
+  Bytes b = NewBytes();
   Text(b, "RIFF");
   Le32(b, 36 + dataBytes);
   Text(b, "WAVEfmt ");
@@ -153,7 +161,7 @@ TEST(MediaCheck, SoundHeadersBoundChannelsRateAndLength) {
 }
 
 TEST(MediaCheck, FontsMustBeOpenTypeWithTheirTablesInsideTheFile) {
-  Bytes font;
+  Bytes font = NewBytes();
   Text(font, "OTTO");
   font.insert(font.end(), {0, 1, 0, 0, 0, 0, 0, 0});
   Text(font, "CFF ");
