@@ -1,13 +1,16 @@
 // What players see of the forms that has gone wrong before: cards that let the scene show
-// through them, the shop's title off the centre line.
+// through them, the shop's title off the centre line or under the coin counter.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
+#include "framework/localization/localization_manager.h"
 #include "game/ui/skin_form.h"
 #include "result_form_support.h"
 
@@ -54,6 +57,36 @@ TEST_F(FormRun, TheShopTitleSitsOnTheScreensCentreLine) {
   SkinForm& shop = Open<SkinForm>("Game/SkinForm", "Middle");
   const float width = run.GetApp().GetWorld().GetInput().ScreenSize().x;
   EXPECT_NEAR(CentreOf(shop, "Title").x, 0.5f * width, 0.5f);
+}
+
+// The shop opens the coin counter over its top right corner: the centred title's words must end
+// before it in every language (a longer translation once ran under the coin).
+TEST_F(FormRun, TheShopTitleEndsBeforeTheCoinCounterInEveryLanguage) {
+  carvex::LocalizationManager* texts = carvex::LocalizationManager::Current();
+  ASSERT_NE(texts, nullptr);
+  SkinForm& shop = Open<SkinForm>("Game/SkinForm", "Middle");
+  run.Step(3);  // the counter the shop opens
+  Kestrel::UI::UGuiForm* coins = Kestrel::UI::UIExtension::GetUIForm(&Ui(), "Game/CoinForm", "Popup");
+  ASSERT_NE(coins, nullptr);
+  const carvex::SceneObject* pill = coins->GetObject().Find("CoinPill");
+  ASSERT_NE(pill, nullptr);
+  const carvex::TextMeasurer& measurer = carvex::UISystem::Of(run.GetApp().GetWorld())->Measurer();
+  for (const char* code : {"zh", "en"}) {
+    SCOPED_TRACE(code);
+    ASSERT_TRUE(texts->SetLanguage(code));
+    run.Step();
+    CentreOf(shop, "Title");  // lays the frame out
+    float coinLeft = 1e9f;
+    std::vector<carvex::UIRect*> parts;
+    pill->GetComponentsInChildren(parts, false);
+    for (const carvex::UIRect* part : parts) coinLeft = std::min(coinLeft, part->ScreenBounds().min.x);
+    const carvex::Text* title = shop.GetObject().Find("Title")->GetComponent<carvex::Text>();
+    ASSERT_NE(title, nullptr);
+    const carvex::Rect2 box = title->Rect().LocalRect();
+    const float right = box.Center().x + 0.5f * title->PreferredWidth(measurer);
+    const float titleRight = title->Rect().LocalToScreenPoint(carvex::Vec2(right, box.Center().y)).x;
+    EXPECT_LT(titleRight, coinLeft) << "\"" << title->text << "\" runs under the coin counter";
+  }
 }
 
 }  // namespace
