@@ -5,10 +5,10 @@
 # 540x960 window on Xvfb with Mesa's llvmpipe, as fast as it draws (a counted run: no vsync, no
 # limiter).
 #
-#   scripts/web/numbers.sh [NATIVE_CARVEX] [RUNS]     (default build/release/carvex, 3 runs)
+#   scripts/web/numbers.sh [NATIVE_CARVEX] [RUNS]     (default build/release/src/main/carvex, 3 runs)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-native="${1:-build/release/carvex}"
+native="${1:-build/release/src/main/carvex}"
 runs="${2:-3}"
 [ -x "$native" ] || { echo "numbers: no native build at $native (cmake --preset release && cmake --build --preset release)" >&2; exit 1; }
 [ -f build/web/site/index.html ] || { echo "numbers: no web site (scripts/web/build.sh)" >&2; exit 1; }

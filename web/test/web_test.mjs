@@ -321,22 +321,32 @@ try {
   });
 
   await section('one tab owns the progress', async () => {
-    const a = await open(browser, argsUrl(address, '--trace console'));
-    await started(a.page);
-    const b = await open(browser, argsUrl(address, '--trace console'));
-    await b.page.waitForFunction('document.body.dataset.waiting === "1"', { timeout: 30000 });
-    await sleep(2000);
-    const waiting = await b.page.evaluate(() => ({
-      started: !!(window.Module && Module.carvexStarted), panel: document.getElementById('panel-title').textContent }));
-    check(!waiting.started && waiting.panel === 'Carvex is open in another tab',
-          `a second tab waits and says why ("${waiting.panel}")`);
-    await b.page.screenshot(shot('web_second_tab.png'));
-    await a.page.close({ runBeforeUnload: true });
-    await started(b.page, 30000);
-    await b.page.waitForFunction('document.body.dataset.waiting === undefined');
-    await sleep(1000);
-    check(builtLevels(b.trace)[0] === 2, `when the first closes, the second takes over with the saved level 2 (${builtLevels(b.trace)})`);
-    await b.page.close();
+    // With Web Locks, and as a page from a plain http:// LAN address sees it: without them (the
+    // tabs then ask each other over a BroadcastChannel).
+    const noLocks = (page) => page.evaluateOnNewDocument(() => {
+      Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined });
+    });
+    for (const [how, before] of [['with Web Locks', undefined], ['without Web Locks', noLocks]]) {
+      const a = await open(browser, argsUrl(address, '--trace console'), { before });
+      await started(a.page);
+      for (let i = 0; i < 300 && !builtLevels(a.trace).length; i++) await sleep(100);
+      const b = await open(browser, argsUrl(address, '--trace console'), { before });
+      await b.page.waitForFunction('document.body.dataset.waiting === "1"', { timeout: 30000 });
+      await sleep(2000);
+      const waiting = await b.page.evaluate(() => ({
+        started: !!(window.Module && Module.carvexStarted), panel: document.getElementById('panel-title').textContent }));
+      check(!waiting.started && waiting.panel === 'Carvex is open in another tab',
+            `${how}: a second tab waits and says why ("${waiting.panel}")`);
+      if (!before) await b.page.screenshot(shot('web_second_tab.png'));
+      await a.page.close({ runBeforeUnload: true });
+      await started(b.page, 30000);
+      await b.page.waitForFunction('document.body.dataset.waiting === undefined');
+      await sleep(1000);
+      const saved = builtLevels(a.trace)[0];
+      check(saved !== undefined && builtLevels(b.trace)[0] === saved,
+            `${how}: when the first closes, the second takes over with the saved level ${saved} (${builtLevels(b.trace)})`);
+      await b.page.close();
+    }
   });
 
   await section('storage cleared while the game runs', async () => {
