@@ -90,9 +90,19 @@ async function startServer(dir, command) {
 }
 
 // Opens a page and collects its trace lines, errors and other console lines.
+// A new tab; Chromium now and then refuses one while a service worker's target comes or goes
+// ("Session with given id not found"), so that is tried again.
+async function newPage(browser) {
+  for (let attempt = 1; ; attempt++) {
+    try { return await browser.newPage(); } catch (e) {
+      if (attempt >= 3 || !/Session with given id not found/.test(String(e))) throw e;
+      await sleep(500);
+    }
+  }
+}
 const openPages = new Set();
 async function open(browser, url, { width = 540, height = 960, scale = 1, before } = {}) {
-  const page = await browser.newPage();
+  const page = await newPage(browser);
   openPages.add(page);
   page.once('close', () => openPages.delete(page));
   await page.setViewport({ width, height, deviceScaleFactor: scale });
@@ -139,7 +149,7 @@ async function play(browser, address, args, { timeout = 240000, screenshot, ...o
 // The saved-progress store as the page keeps it, read and written from a page of the same origin
 // that is not the game (the manifest: a plain document there).
 async function withStore(browser, address, fn, arg) {
-  const page = await browser.newPage();
+  const page = await newPage(browser);
   await page.goto(address + 'manifest.webmanifest');
   const result = await page.evaluate(fn, arg);
   await page.close();
@@ -275,8 +285,9 @@ try {
     const win = await play(browser, address, '--preview-level 1 --preview-form Game/WinForm --frames 180 --trace console',
                            { screenshot: shot('web_win.png') });
     check(kinds(win.trace, 'form').some((e) => e.event === 'open' && e.form.includes('Game/WinForm')), 'the win form opened');
-    const mid = win.png.pixel(Math.floor(win.png.width * 0.15), Math.floor(win.png.height * 0.62));
-    check(mid[0] > 200 && mid[1] > 200 && mid[2] > 200, `the win form's panel is in the middle (${mid})`);
+    // The form's white card over the dimmed level (sampled beside its reward line).
+    const card = win.png.pixel(Math.floor(win.png.width * 0.12), Math.floor(win.png.height * 0.42));
+    check(card[0] > 200 && card[1] > 200 && card[2] > 200, `the win form's card is up (${card})`);
   });
 
   await section('the page fits the window', async () => {
