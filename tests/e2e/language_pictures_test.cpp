@@ -67,32 +67,42 @@ class LanguagePictures : public ::testing::Test {
 
 // Where the words are at 540 x 960, and a place with none.
 constexpr Box kLevelBadgeText{0.38, 0.03, 0.62, 0.08};
+constexpr Box kFirstHint{0.2, 0.36, 0.8, 0.41};  // level 1's "tap to flip the knife"
 constexpr Box kGround{0.55, 0.76, 0.95, 0.86};
-constexpr Box kWinTitle{0.25, 0.22, 0.75, 0.29};
-constexpr Box kWinPlainLabel{0.3, 0.845, 0.7, 0.88};
-constexpr Box kWinCoinRow{0.3, 0.35, 0.6, 0.42};
+constexpr Box kWinTitle{0.25, 0.19, 0.75, 0.26};
+constexpr Box kWinCaption{0.3, 0.28, 0.7, 0.32};
+constexpr Box kWinCoinRow{0.3, 0.36, 0.6, 0.42};
+constexpr Box kWinPlainLabel{0.3, 0.84, 0.7, 0.885};
+constexpr Box kWinScene{0.8, 0.55, 0.97, 0.75};  // the dimmed game beside the card
 
 TEST_F(LanguagePictures, TheMainSceneSpeaksEachLanguage) {
   const Picture en = Shot("en", "", 120), zh = Shot("zh", "", 120);
   ASSERT_GT(en.width, 0);
   ASSERT_GT(zh.width, 0);
-  for (const Picture* p : {&en, &zh}) EXPECT_GT(Count(*p, kLevelBadgeText, White), 150);  // "Level 1", "关卡:1"
+  for (const Picture* p : {&en, &zh}) {
+    EXPECT_GT(Count(*p, kLevelBadgeText, White), 150);  // "Level 1", "关卡:1"
+    EXPECT_GT(Count(*p, kFirstHint, White), 150);       // "tap to flip the knife", "点击屏幕，翻转飞刀"
+  }
   EXPECT_GT(Differing(en, zh, kLevelBadgeText), 150);
+  EXPECT_GT(Differing(en, zh, kFirstHint), 150);
   EXPECT_EQ(Differing(en, zh, kGround), 0);
 }
 
 TEST_F(LanguagePictures, TheWinFormSpeaksEachLanguage) {
+  // The preview's level paid nothing: the card and one plain button under it ("Continue", "继续").
   const Picture en = Shot("en", "--preview-form Game/WinForm", 180), zh = Shot("zh", "--preview-form Game/WinForm", 180);
   ASSERT_GT(en.width, 0);
   ASSERT_GT(zh.width, 0);
   for (const Picture* p : {&en, &zh}) {
-    // The preview's win paid nothing: no five-fold button, and the plain one goes on.
-    EXPECT_GT(Count(*p, kWinTitle, White), 400);       // "Victory!", "胜利！"
-    EXPECT_GT(Count(*p, kWinPlainLabel, Dark), 150);   // "Continue", "继续"
+    EXPECT_GT(Count(*p, kWinTitle, White), 400);      // "Victory!", "胜利！"
+    EXPECT_GT(Count(*p, kWinCaption, Dark), 150);     // "Level reward", "本关奖励"
+    EXPECT_GT(Count(*p, kWinPlainLabel, Dark), 150);  // "Continue", "继续"
   }
   EXPECT_GT(Differing(en, zh, kWinTitle), 300);
+  EXPECT_GT(Differing(en, zh, kWinCaption), 100);
   EXPECT_GT(Differing(en, zh, kWinPlainLabel), 100);
   EXPECT_EQ(Differing(en, zh, kWinCoinRow), 0);  // the coin and "+0" are no words
+  EXPECT_EQ(Differing(en, zh, kWinScene), 0);
 }
 
 }  // namespace
