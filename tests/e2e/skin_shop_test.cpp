@@ -11,6 +11,8 @@
 #include "engine/mesh/mesh.h"
 #include "engine/mesh/mesh_renderer.h"
 #include "engine/physics/box_collider.h"
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/button.h"
@@ -290,6 +292,43 @@ TEST_F(SkinShop, EverySkinsBladeMeetsItsHandleAndEndsAtTheBladeBoxTop) {
       EXPECT_EQ(shown[i].name, spans[i].name);
       EXPECT_NEAR(shown[i].low, spans[i].low, 1e-4f) << spans[i].name;
       EXPECT_NEAR(shown[i].high, spans[i].high, 1e-4f) << spans[i].name;
+    }
+  }
+}
+
+// The whole of every knife, and the podium under it, stays inside the preview's picture with a
+// margin, whichever way the knife is turned: nothing is cut by the panel's edges.
+TEST_F(SkinShop, EveryKnifeAndThePodiumFitInsideThePreview) {
+  SkinForm& shop = OpenShop();
+  run.Step();
+  carvex::SceneObject& stage = *shop.GetObject().Find("PreviewStage");
+  const carvex::Camera& camera = *stage.Find("PreviewCamera")->GetComponent<carvex::Camera>();
+  const carvex::Vec2 picture = camera.ScreenSize();
+  ASSERT_EQ(picture, carvex::Vec2(960, 560));
+  const float margin = 0.03f * picture.y;
+  auto inside = [&](carvex::SceneObject& object, const std::string& what) {
+    std::vector<carvex::MeshRenderer*> parts;
+    object.GetComponentsInChildren(parts, false);
+    ASSERT_FALSE(parts.empty()) << what;
+    carvex::Vec2 low(3.4e38f), high(-3.4e38f);
+    for (carvex::MeshRenderer* part : parts)
+      for (const carvex::Vec3& p : part->GetMesh()->positions) {
+        const carvex::Vec3 at = camera.WorldToScreenPoint(part->GetTransform().TransformPoint(p));
+        low = glm::min(low, carvex::Vec2(at));
+        high = glm::max(high, carvex::Vec2(at));
+      }
+    EXPECT_GE(low.x, margin) << what;
+    EXPECT_GE(low.y, margin) << what;
+    EXPECT_LE(high.x, picture.x - margin) << what;
+    EXPECT_LE(high.y, picture.y - margin) << what;
+  };
+  inside(*stage.Find("Podium"), "Podium");
+  inside(*stage.Find("PodiumBase"), "PodiumBase");
+  for (int id = 1; id <= 9; ++id) {
+    Choose(shop, id);
+    for (const float yaw : {0.0f, 90.0f, 45.0f}) {
+      shop.Rotator->GetTransform().SetEulerAngles({0.0f, SkinForm::kPreviewYaw + yaw, 0.0f});
+      inside(*shop.Rotator->Child(static_cast<size_t>(id - 1)), carvex::Str("skin ", id, " turned ", yaw));
     }
   }
 }
