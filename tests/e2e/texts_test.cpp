@@ -190,6 +190,15 @@ TEST_F(LanguageSwitch, TheSettingsButtonStepsToTheNextLanguageAndEveryOpenFormFo
 // than the rect. A text that does not fit is shortened in its table; sizes stay as designed.
 class TextsFit : public FormRun {
  protected:
+  /// Keys of the English table that start with `prefix` (the tips, the start-up notices).
+  static std::vector<std::string> KeysStartingWith(std::string_view prefix) {
+    std::vector<std::string> out;
+    const StringTable en = ReadTable("en");
+    for (const std::string& key : en.Keys())
+      if (key.starts_with(prefix)) out.push_back(key);
+    EXPECT_FALSE(out.empty()) << prefix;
+    return out;
+  }
   const carvex::TextMeasurer& Measurer() { return carvex::UISystem::Of(run.GetApp().GetWorld())->Measurer(); }
 
   static float WidthFor(const carvex::Text& t) {
@@ -237,9 +246,8 @@ TEST_F(TextsFit, EveryScreenInBothLanguages) {
       ExpectFits(open->GetObject(), form);
       // The words that code puts into these forms.
       if (auto* page = open->GetObject().GetComponent<Kestrel::UI::Common::LoadingPage>()) {
-        for (const char* key : {"startup.version_request_failed", "startup.version_reply_unreadable",
-                                "startup.platform_not_supported", "startup.version_list_failed",
-                                "startup.resources_failed", "startup.data_table_failed", "startup.scene_failed"}) {
+        for (const std::string& key : KeysStartingWith("startup.")) {
+          if (key == "startup.carrier_download") continue;  // the download prompt, below
           page->ShowFailure(key, {});
           ExpectFits(open->GetObject(), key);
         }
@@ -258,7 +266,7 @@ TEST_F(TextsFit, EveryScreenInBothLanguages) {
     // The tips fired from code, in the bubble.
     Kestrel::UI::UGuiForm* tip = Kestrel::UI::UIExtension::GetUIForm(&Ui(), "Popup/BubbleTipPopup");
     ASSERT_NE(tip, nullptr);
-    for (const char* key : {"tip.coins_200", "tip.bought", "tip.video_refused"}) {
+    for (const std::string& key : KeysStartingWith("tip.")) {
       Kestrel::GameEntry::Event()->Fire(nullptr, KS::BubbleTipEventArgs::Create(std::any(std::string(key))));
       run.Step();
       ExpectFits(tip->GetObject(), key);
