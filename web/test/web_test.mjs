@@ -458,6 +458,12 @@ try {
           `bad options: "${badPanel.title}" (${badPanel.detail}) [${badPanel.button}]`);
     await bad.page.screenshot(shot('web_error_args.png'));
     await bad.page.close();
+    // The page speaks the game's language: Chinese when asked for (or the browser's first).
+    const badZh = await open(browser, argsUrl(address, '--lang zh --levels many'));
+    await badZh.page.waitForFunction('document.body.dataset.error', { timeout: 60000 });
+    const zhPanel = await panel(badZh);
+    check(zhPanel.title === '无法识别这些选项' && zhPanel.button === '不带选项启动', `in Chinese: "${zhPanel.title}" [${zhPanel.button}]`);
+    await badZh.page.close();
 
     const noGl = await open(browser, address, { before: (page) => page.evaluateOnNewDocument(() => {
       const get = HTMLCanvasElement.prototype.getContext;
