@@ -51,9 +51,11 @@ const rows = [
   ['main scene, loopback', `${(w.loopback.mainSceneMs / 1000).toFixed(2)} s`, `${(native.mainScene / 1000).toFixed(2)} s (frame ${mainFrame})`],
   ['first frame, 9 Mbit/s 60 ms', `${(w['9mbit_60ms'].firstFrameMs / 1000).toFixed(2)} s`, ''],
   ['main scene, 9 Mbit/s 60 ms', `${(w['9mbit_60ms'].mainSceneMs / 1000).toFixed(2)} s`, ''],
-  ['frame rate, bot on level 1 at 540x960', `${w.swiftshader.fps.toFixed(1)} fps (SwiftShader; paced by the page)`, `${native.fps.toFixed(1)} fps (llvmpipe; unpaced)`],
-  ['frame work, median / p99', `${w.swiftshader.median.toFixed(2)} / ${w.swiftshader.p99.toFixed(2)} ms (without the GPU process)`, ''],
-  ['frame work with the GPU process, median / p99', `${w.swiftshader.withGpu.median.toFixed(2)} / ${w.swiftshader.withGpu.p99.toFixed(2)} ms (${w.swiftshader.withGpu.frames} frames)`, `${(1000 / native.fps).toFixed(2)} ms a frame`],
+  ['frame rate, the bot at 540x960, full quality (counted run)', `${w.swiftshaderFull.fps.toFixed(1)} fps (SwiftShader)`, `${native.fps.toFixed(1)} fps (llvmpipe)`],
+  ['frame work, full quality, median / p99, without the GPU process', `${w.swiftshaderFull.median.toFixed(2)} / ${w.swiftshaderFull.p99.toFixed(2)} ms`, ''],
+  ['frame work, full quality, with the GPU process, median / p99', `${w.swiftshaderFull.withGpu.median.toFixed(2)} / ${w.swiftshaderFull.withGpu.p99.toFixed(2)} ms (${w.swiftshaderFull.withGpu.frames} frames)`, `${(1000 / native.fps).toFixed(2)} ms a frame`],
+  ['frame rate, the bot on level 1 in real time (quality fitted)', `${w.swiftshader.fps.toFixed(1)} fps`, ''],
+  ['frame work in real time, without / with the GPU process, median', `${w.swiftshader.median.toFixed(2)} / ${w.swiftshader.withGpu.median.toFixed(2)} ms`, ''],
 ];
 console.log('| | browser | native |\n|---|---|---|');
 for (const r of rows) console.log(`| ${r.join(' | ')} |`);

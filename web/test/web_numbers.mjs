@@ -2,8 +2,8 @@
 // the download raw and compressed; the time from the start to the first frame and to the main
 // scene, over loopback and over a throttled link (9 Mbit/s, 60 ms, Chromium's network emulation),
 // each in a fresh profile (no cache, no service worker), the median of RUNS; and the frame rate
-// of the bot playing level 1 at 540x960 under SwiftShader with the page's frame report (the
-// frame's work, and on sampled frames the work until the GPU process has drawn it).
+// of the bot at 540x960 under SwiftShader with the page's frame report (the frame's work, and on
+// sampled frames the work until the GPU process has drawn it), in real time and as a counted run.
 //
 //   node web_numbers.mjs SITE_DIR [RUNS]
 // Prints one JSON object.
@@ -59,14 +59,17 @@ for (const [name, throttled] of [['loopback', false], ['9mbit_60ms', true]]) {
   out[name] = { firstFrameMs: median(samples.map((s) => s.first)), mainSceneMs: median(samples.map((s) => s.main)),
                 samples };
 }
-{
+// As a player gets it (real time: the quality fits the machine) and at full quality as the
+// native run draws (a counted run keeps the chosen quality).
+for (const [name, args] of [['swiftshader', '--autoplay --levels 1 --seed 7'],
+                            ['swiftshaderFull', '--autoplay --frames 1800 --seed 7']]) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport({ width: 540, height: 960 });
-  await page.goto(`${address}?args=${encodeURIComponent('--autoplay --levels 1 --seed 7')}`);
-  await page.waitForFunction('window.Module && Module.carvexFinished', { timeout: 300000 });
-  out.swiftshader = await page.evaluate(() => Module.carvexFrameTimes);
-  out.swiftshader.fps = 1000 / out.swiftshader.interval;
+  await page.goto(`${address}?args=${encodeURIComponent(args)}`);
+  await page.waitForFunction('window.Module && Module.carvexFinished', { timeout: 600000 });
+  out[name] = await page.evaluate(() => Module.carvexFrameTimes);
+  out[name].fps = 1000 / out[name].interval;
   await context.close();
 }
 await browser.close();
