@@ -1,5 +1,6 @@
 // What players see of the forms that has gone wrong before: cards that let the scene show
-// through them, the shop's title off the centre line or under the coin counter.
+// through them, the shop's title off the centre line or under the coin counter, a tip drawn under
+// the form it speaks about.
 
 #include <gtest/gtest.h>
 
@@ -7,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/draw_list.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
 #include "framework/localization/localization_manager.h"
+#include "game/ui/bubble_tip_popup.h"
 #include "game/ui/skin_form.h"
 #include "result_form_support.h"
 
@@ -87,6 +90,36 @@ TEST_F(FormRun, TheShopTitleEndsBeforeTheCoinCounterInEveryLanguage) {
     const float titleRight = title->Rect().LocalToScreenPoint(carvex::Vec2(right, box.Center().y)).x;
     EXPECT_LT(titleRight, coinLeft) << "\"" << title->text << "\" runs under the coin counter";
   }
+}
+
+// A refused video is said by a tip while the form whose video button was pressed stays open: the
+// shop, or the coin form over the shop. The tip must draw above them (it once sorted under any
+// second form of the middle group and was never seen).
+TEST_F(FormRun, ARefusedVideoTipDrawsAboveTheFormsItSpeaksAbout) {
+  SkinForm& shop = Open<SkinForm>("Game/SkinForm", "Middle");
+  Kestrel::UI::UGuiForm& coins = Open<Kestrel::UI::UGuiForm>("Game/CoinGetForm", "Middle", true);
+  auto* tip = dynamic_cast<BubbleTipPopup*>(Kestrel::UI::UIExtension::GetUIForm(&Ui(), "Popup/BubbleTipPopup"));
+  ASSERT_NE(tip, nullptr);
+  ASSERT_TRUE(BubbleTipPopup::TipIfVideoRefused(nullptr, AdManager::CallBackStatus::CALL_FALIED));
+  run.Step();
+  carvex::World& world = run.GetApp().GetWorld();
+  const carvex::DrawList& list = carvex::UISystem::Of(world)->BuildDrawList(world);
+  const carvex::Graphic* face = tip->GetObject().Find("Anchor/Bubble/Face")->GetComponent<carvex::Image>();
+  const carvex::Graphic* card = Cards(coins).empty() ? nullptr : Cards(coins).front();
+  const carvex::Graphic* shopBack = shop.GetObject().GetComponentInChildren<carvex::Image>();
+  ASSERT_NE(card, nullptr);
+  ASSERT_NE(shopBack, nullptr);
+  size_t faceAt = list.Size(), cardAt = list.Size(), shopAt = list.Size();
+  for (size_t i = 0; i < list.Size(); ++i) {
+    if (list[i].source == face) faceAt = i;
+    if (list[i].source == card) cardAt = i;
+    if (list[i].source == shopBack) shopAt = i;
+  }
+  ASSERT_LT(faceAt, list.Size()) << "the tip is not drawn";
+  ASSERT_LT(cardAt, list.Size());
+  ASSERT_LT(shopAt, list.Size());
+  EXPECT_GT(faceAt, cardAt) << "the tip draws under the coin form's card";
+  EXPECT_GT(faceAt, shopAt) << "the tip draws under the shop";
 }
 
 }  // namespace
