@@ -2,7 +2,9 @@
 // start platform of a level (the bot's most common plan: a tap from rest, then up to three taps
 // in mid-air tried frame by frame, each trial flown to where it comes down). The level is the
 // real content, booted headless and laid out as `--preview-level N` does; the planner's input
-// is made the way the bot makes it.
+// is made the way the bot makes it. The second argument is the threads the trial flights share
+// (the bot uses TrialPool::DefaultThreads(); 1 plans on the calling thread alone). Time is
+// wall-clock time; CPU is the calling thread's only.
 //   flight_planner_bench [--benchmark_filter=...]
 
 #include <benchmark/benchmark.h>
@@ -15,6 +17,7 @@
 #include "autoplay/flight_planner.h"
 #include "autoplay/flight_world.h"
 #include "autoplay/knife_flight.h"
+#include "autoplay/trial_pool.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/world.h"
@@ -75,7 +78,8 @@ void PlanFromRest(benchmark::State& state) {
     }
     start.latency = 1;
     start.mayWait = level.SpotsTurn();
-    const autoplay::FlightPlanner planner(flight);
+    autoplay::TrialPool pool(static_cast<unsigned>(state.range(1)));
+    const autoplay::FlightPlanner planner(flight, &pool);
     size_t taps = 0;
     for (auto _ : state) {
       const autoplay::Plan plan = planner.Best(start);
@@ -91,6 +95,10 @@ void PlanFromRest(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(PlanFromRest)->Arg(1)->Arg(15)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlanFromRest)
+    ->ArgsProduct({{1, 15, 30}, {1, static_cast<int64_t>(autoplay::TrialPool::DefaultThreads())}})
+    ->ArgNames({"level", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -78,7 +78,11 @@ const carvex::Button* FindButton(const carvex::SceneObject& root, const FormButt
 }  // namespace
 
 AutoplayBot::AutoplayBot(carvex::World& world, BotSettings settings)
-    : world_(world), settings_(settings), random_(settings.seed * 0x9E3779B97F4A7C15ull + 0xB07ull) {
+    : world_(world),
+      settings_(settings),
+      random_(settings.seed * 0x9E3779B97F4A7C15ull + 0xB07ull),
+      // A bot with a fixed reaction plans nothing, so it needs no threads to plan on.
+      pool_(settings.reaction >= 0.0 ? 1u : TrialPool::DefaultThreads()) {
   settings_.skill = std::clamp(settings_.skill, 0.0, 1.0);
 }
 
@@ -251,7 +255,7 @@ void AutoplayBot::Play(double gameTime, carvex::Input& input) {
     start.mayWait = standing && level_.SpotsTurn();
     // A knife off the course a person had in mind takes them a moment to see and answer.
     if (!standing) start.earliest = ReactionFrames();
-    Plan plan = FlightPlanner(flight).Best(start);
+    Plan plan = FlightPlanner(flight, &pool_).Best(start);
     // Standing still gets nowhere: a player taps even when no landing looks good.
     if (standing && plan.taps.empty()) plan.taps.push_back(0);
     planTaps_ = plan.taps;

@@ -19,6 +19,7 @@
 
 #include "autoplay/flight_planner.h"
 #include "autoplay/flight_world.h"
+#include "autoplay/trial_pool.h"
 #include "engine/core/random.h"
 #include "engine/input/input.h"
 #include "engine/math/math.h"
@@ -74,6 +75,7 @@ class AutoplayBot : public carvex::InputSource {
   carvex::World& world_;
   BotSettings settings_;
   carvex::Random random_;
+  TrialPool pool_;  ///< the planner's trial flights run on it (made once, joined with the bot)
   FlightWorld level_;
   std::optional<Plan> plan_;
   std::vector<int> planTaps_;  ///< the plan's taps as the bot's hand will make them (frames)

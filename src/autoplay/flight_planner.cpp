@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "autoplay/trial_pool.h"
+
 namespace autoplay {
 
 namespace {
@@ -23,6 +25,16 @@ struct Child {
   FlightState end;    ///< where it comes down with no further tap
   double score;
 };
+
+/// Runs job(0) .. job(count - 1) on the pool when there is one, else in order here.
+template <class Job>
+void ForEach(TrialPool* pool, size_t count, Job&& job) {
+  if (pool) {
+    pool->ForEach(count, job);
+  } else {
+    for (size_t i = 0; i < count; ++i) job(i);
+  }
+}
 
 bool Over(const FlightState& s) { return s.end == FlightEnd::Win || s.end == FlightEnd::Dead; }
 
@@ -112,6 +124,9 @@ Plan FlightPlanner::Best(const PlanStart& start) const {
     const int window = first && standing && !start.mayWait ? 1 : kTapWindow;
     const int stride = depth >= kDepth - 1 ? 1 : 2;
     const int from = first ? std::max(frame, start.earliest) : frame;
+    // The tap times of the window and the knife just after each tap, flown up to the tap once
+    // for them all; then each trial flight to its landing (independent of the others, so on the
+    // pool's threads), and the results kept in tap order, as if flown one after the other.
     std::vector<Child> children;
     FlightState prefix = at;
     int prefixFrame = frame;
@@ -123,12 +138,17 @@ Plan FlightPlanner::Best(const PlanStart& start) const {
       FlightState child = prefix;
       advance(child, land);
       flight_.Tap(child);
-      taps.push_back(j);
-      const FlightState end = finish(child, land + 1);
-      const double score = Score(end, fromZ);
-      Keep(top, taps, end, score);
+      children.push_back({j, child, FlightState{}, 0.0});
+    }
+    ForEach(pool_, children.size(), [&](size_t i) {
+      Child& c = children[i];
+      c.end = finish(c.state, c.tap + start.latency + 1);
+    });
+    for (Child& c : children) {
+      c.score = Score(c.end, fromZ);
+      taps.push_back(c.tap);
+      Keep(top, taps, c.end, c.score);
       taps.pop_back();
-      children.push_back({j, child, end, score});
     }
     if (depth == 0 || children.empty()) return;
     // The best two, and two from across the window (a later rescue may need an earlier tap).
@@ -153,10 +173,14 @@ Plan FlightPlanner::Best(const PlanStart& start) const {
   };
   expand(expand, start.state, 0, kDepth, true, nullptr);
 
+  // Every plan's robustness at once: its penalties are independent of the others'.
+  std::vector<double> penalty(top.size(), 0.0);
+  ForEach(pool_, top.size(), [&](size_t i) { penalty[i] = Robust(start, top[i]); });
   Plan best;
   double bestValue = -1e300;
-  for (const Plan& p : top) {
-    const double value = p.score - Robust(start, p);
+  for (size_t i = 0; i < top.size(); ++i) {
+    const Plan& p = top[i];
+    const double value = p.score - penalty[i];
     if (value > bestValue) {
       bestValue = value;
       best = p;

@@ -29,9 +29,13 @@ struct Plan {
   std::vector<carvex::Vec3> path;    ///< the knife's predicted position at the start of each frame
 };
 
+class TrialPool;
+
 class FlightPlanner {
  public:
-  explicit FlightPlanner(const KnifeFlight& flight) : flight_(flight) {}
+  /// With a `pool`, the trial flights of a tap window are flown on its threads; the plan is the
+  /// same as without.
+  explicit FlightPlanner(const KnifeFlight& flight, TrialPool* pool = nullptr) : flight_(flight), pool_(pool) {}
 
   /// The best plan from `start`. An empty plan means: tap nothing now.
   Plan Best(const PlanStart& start) const;
@@ -49,6 +53,7 @@ class FlightPlanner {
   int StepsIn(const PlanStart& start, int frame) const;
 
   const KnifeFlight& flight_;
+  TrialPool* pool_;
 };
 
 }  // namespace autoplay
