@@ -4,6 +4,10 @@
 #include <string>
 #include <system_error>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "engine/core/log.h"
 
 namespace autoplay {
@@ -12,7 +16,16 @@ unsigned TrialPool::DefaultThreads() {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
   return 1;  // a browser build without threads
 #else
-  const unsigned hardware = std::thread::hardware_concurrency();
+  unsigned hardware = std::thread::hardware_concurrency();
+#if defined(__linux__)
+  // The processors this process may run on (fewer under taskset or a container's limit).
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const unsigned allowed = static_cast<unsigned>(CPU_COUNT(&set));
+    if (allowed > 0 && (hardware == 0 || allowed < hardware)) hardware = allowed;
+  }
+#endif
   return std::clamp(hardware, 1u, 4u);
 #endif
 }
@@ -44,7 +57,13 @@ namespace {
 /// before it sleeps is there for the next one without the cost of waking up.
 constexpr int kSpins = 4000;
 
-inline void Pause() {
+/// One turn of that wait. Now and then it gives the processor away, so on a busy machine a
+/// waiting thread does not keep the one with work from running.
+inline void Pause(int turn) {
+  if (turn % 64 == 63) {
+    std::this_thread::yield();
+    return;
+  }
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
 #elif defined(__aarch64__)
@@ -77,7 +96,7 @@ void TrialPool::Run(size_t count, JobFn fn, void* context) {
   }
   wake_.notify_all();
   Take();
-  for (int i = 0; i < kSpins && busy_.load(std::memory_order_acquire) != 0; ++i) Pause();
+  for (int i = 0; i < kSpins && busy_.load(std::memory_order_acquire) != 0; ++i) Pause(i);
   if (busy_.load(std::memory_order_acquire) == 0) return;
   std::unique_lock lock(mutex_);
   done_.wait(lock, [this] { return busy_.load(std::memory_order_acquire) == 0; });
@@ -86,7 +105,7 @@ void TrialPool::Run(size_t count, JobFn fn, void* context) {
 void TrialPool::Work() {
   uint64_t seen = 0;
   for (;;) {
-    for (int i = 0; i < kSpins && batch_.load(std::memory_order_relaxed) == seen; ++i) Pause();
+    for (int i = 0; i < kSpins && batch_.load(std::memory_order_relaxed) == seen; ++i) Pause(i);
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [&] { return stop_ || batch_.load(std::memory_order_relaxed) != seen; });

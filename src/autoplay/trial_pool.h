@@ -27,7 +27,7 @@ class TrialPool {
   TrialPool(const TrialPool&) = delete;
   TrialPool& operator=(const TrialPool&) = delete;
 
-  /// min(4, the machine's hardware threads); 1 where threads are not available.
+  /// min(4, the processors this process may run on); 1 where threads are not available.
   static unsigned DefaultThreads();
 
   /// Threads that take jobs, the calling one included.
