@@ -14,8 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "content_run.h"
+#include "engine/scene/world.h"
 #include "engine/serial/json.h"
+#include "framework/event/event_pool.h"
 #include "framework/setting/setting_store.h"
+#include "game/frame/game_entry.h"
+#include "game/progress/game_events.h"
+#include "game/ui/bubble_tip_popup.h"
+#include "game/ui/ui_extension.h"
+#include "game/ui/ui_first_level_hint.h"
 
 namespace e2e {
 namespace {
@@ -129,6 +137,38 @@ TEST_F(FirstLevel, TheHintTeachesUntilLevelOneIsWonAndThenNeverShowsAgain) {
   Run("fresh", "--frames 120", lost);
   EXPECT_EQ(Phases(lost), std::vector<int>{kTap});
   EXPECT_FALSE(StoredFlag("fresh"));
+}
+
+TEST(FirstLevelHint, StepsAsideWhileATipStandsWhereItIs) {
+  // A tip (a progress that could not be read, a refused video) comes up where the hint stands:
+  // the hint's bubble goes while the tip stands and fades, and comes back after it.
+  ContentRun run({.tableTemplate = {}, .level = 1});
+  ASSERT_TRUE(run.Ready());
+  run.Step(3);
+  UIFirstLevelHint* hint = run.GetApp().GetWorld().FindComponent<UIFirstLevelHint>();
+  ASSERT_NE(hint, nullptr);
+  ASSERT_EQ(hint->CurrentPhase(), UIFirstLevelHint::Phase::tap);
+  ASSERT_TRUE(hint->Bubble->ActiveSelf());
+
+  Kestrel::GameEntry::Event()->Fire(nullptr, KS::BubbleTipEventArgs::Create(std::any(std::string("tip.progress_reset"))));
+  run.Step(2);
+  EXPECT_FALSE(hint->Bubble->ActiveSelf());
+  const double tip = BubbleTipPopup::kHold + BubbleTipPopup::kFade;
+  run.Step(static_cast<int>(tip / ContentRun::kFrame) - 5);
+  EXPECT_FALSE(hint->Bubble->ActiveSelf());
+  run.Step(5);
+  EXPECT_TRUE(hint->Bubble->ActiveSelf());
+  EXPECT_EQ(hint->CurrentPhase(), UIFirstLevelHint::Phase::tap);
+
+  // The settings over the HUD hide it as well, until they close.
+  Kestrel::UI::UIExtension::OpenUI(Kestrel::GameEntry::UI(), "Game/SettingForm", "Middle", false, false);
+  run.Step(5);
+  EXPECT_FALSE(hint->Bubble->ActiveSelf());
+  auto* settings = Kestrel::UI::UIExtension::GetUIForm(Kestrel::GameEntry::UI(), "Game/SettingForm");
+  ASSERT_NE(settings, nullptr);
+  settings->Close(true);
+  run.Step(2);
+  EXPECT_TRUE(hint->Bubble->ActiveSelf());
 }
 
 }  // namespace

@@ -121,6 +121,8 @@ class GameForm : public Kestrel::UI::UGuiForm {
   void ShowCoinFly(carvex::Vec3 worldPosition);
   /// The pre-jump look (true) or the playing look (false).
   void SetObjCueActive(bool isActive);
+  /// True while another form of the HUD's group stands over it (its jump keys are off then).
+  bool Covered() const { return covered_; }
 
   /// The cut counter of the running level (the finish table reads it).
   int32_t CutAddNum = 0;

@@ -1,5 +1,7 @@
 #include "game/ui/ui_first_level_hint.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/physics/physics_body.h"
@@ -14,6 +16,8 @@
 #include "game/gameplay/player_control.h"
 #include "game/progress/game_events.h"
 #include "game/progress/player_service.h"
+#include "game/ui/bubble_tip_popup.h"
+#include "game/ui/game_form.h"
 
 void UIFirstLevelHint::DescribeFields(carvex::Fields<UIFirstLevelHint>& f) {
   f.Field("Bubble", &UIFirstLevelHint::Bubble);
@@ -25,6 +29,8 @@ void UIFirstLevelHint::OnEnabled() {
   const carvex::SettingManager* setting = Kestrel::GameEntry::Setting();
   done_ = setting && setting->GetBool(kDoneKey, false);
   phase_ = Phase::none;
+  tipLeft_ = 0.0f;
+  bubbleShown_ = false;
   if (carvex::SceneObject* bubble = Bubble.Get()) bubble->SetActive(false);
   if (carvex::SceneObject* hand = Hand.Get()) hand->SetActive(false);
   if (done_ || subscribed_) return;
@@ -34,6 +40,7 @@ void UIFirstLevelHint::OnEnabled() {
                     carvex::EventHandler(this, &UIFirstLevelHint::OnJumpClickDownEventArgs));
   events->Subscribe(KS::StartCarvexGameEventArgs::EventId,
                     carvex::EventHandler(this, &UIFirstLevelHint::OnStartCarvexGameEventArgs));
+  events->Subscribe(KS::BubbleTipEventArgs::EventId, carvex::EventHandler(this, &UIFirstLevelHint::OnBubbleTipEventArgs));
   subscribed_ = true;
 }
 
@@ -44,6 +51,8 @@ void UIFirstLevelHint::OnDisabled() {
                         carvex::EventHandler(this, &UIFirstLevelHint::OnJumpClickDownEventArgs));
     events->Unsubscribe(KS::StartCarvexGameEventArgs::EventId,
                         carvex::EventHandler(this, &UIFirstLevelHint::OnStartCarvexGameEventArgs));
+    events->Unsubscribe(KS::BubbleTipEventArgs::EventId,
+                        carvex::EventHandler(this, &UIFirstLevelHint::OnBubbleTipEventArgs));
   }
   subscribed_ = false;
 }
@@ -65,10 +74,29 @@ void UIFirstLevelHint::OnJumpClickDownEventArgs(carvex::Object* sender, const ca
   wasFrozen_ = false;  // the next stop is the first landing
 }
 
+void UIFirstLevelHint::OnBubbleTipEventArgs(carvex::Object* sender, const carvex::EventArgs& e) {
+  (void)sender;
+  (void)e;
+  // The tip stands for its hold and fades for its fade; a new tip starts it again.
+  tipLeft_ = BubbleTipPopup::kHold + BubbleTipPopup::kFade;
+  ShowBubble();
+}
+
 void UIFirstLevelHint::OnFrame(float dt) {
-  (void)dt;
+  if (tipLeft_ > 0.0f) tipLeft_ = std::max(0.0f, tipLeft_ - dt);
   const Phase want = Decide();
   if (want != phase_) Show(want);
+  ShowBubble();
+}
+
+void UIFirstLevelHint::ShowBubble() {
+  // A form over the HUD (the settings, the shop) hides the hint too: its ends would peek out
+  // beside the form's card.
+  const GameForm* hud = GetObject().GetComponentInParent<GameForm>();
+  const bool shown = phase_ != Phase::none && tipLeft_ <= 0.0f && !(hud && hud->Covered());
+  if (shown == bubbleShown_) return;
+  bubbleShown_ = shown;
+  if (carvex::SceneObject* bubble = Bubble.Get()) bubble->SetActive(shown);
 }
 
 UIFirstLevelHint::Phase UIFirstLevelHint::Decide() {
@@ -97,8 +125,7 @@ UIFirstLevelHint::Phase UIFirstLevelHint::Decide() {
 void UIFirstLevelHint::Show(Phase phase) {
   if (phase == phase_) return;
   phase_ = phase;
-  const bool text = phase != Phase::none;
-  if (carvex::SceneObject* bubble = Bubble.Get()) bubble->SetActive(text);
+  ShowBubble();
   if (carvex::Text* label = HintText.Get()) label->SetKey(phase == Phase::tap ? kTapKey : kWaitKey);
   // Before the first tap the HUD's own tap hint shows the hand; afterwards this one does, while
   // the knife stands and a tap is welcome.

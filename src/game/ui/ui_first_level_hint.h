@@ -3,7 +3,8 @@
 // tap it says "tap to flip the knife" over the HUD's tap hand; from the first landing on it says
 // "wait until it sticks" and shows its own hand only while the knife stands stuck, for a few
 // landings. Once level 1 is won a stored flag keeps it away for good. It never takes a tap: a tap
-// on it goes on to the jump area below.
+// on it goes on to the jump area below. A tip bubble shows in the same place, so while one is up
+// (or a form stands over the HUD) the hint's bubble steps aside.
 
 #include <cstdint>
 
@@ -43,6 +44,8 @@ class UIFirstLevelHint : public carvex::Component {
   void OnJumpClickDownEventArgs(carvex::Object* sender, const carvex::EventArgs& e);
   /// A level was laid out (again): back to the first hint.
   void OnStartCarvexGameEventArgs(carvex::Object* sender, const carvex::EventArgs& e);
+  /// A tip bubble comes up where the hint stands: the hint's bubble gives way until it is gone.
+  void OnBubbleTipEventArgs(carvex::Object* sender, const carvex::EventArgs& e);
 
   static void DescribeFields(carvex::Fields<UIFirstLevelHint>& f);
 
@@ -54,6 +57,7 @@ class UIFirstLevelHint : public carvex::Component {
  private:
   Phase Decide();
   void Show(Phase phase);
+  void ShowBubble();
   void MarkDone();
 
   Phase phase_ = Phase::none;
@@ -62,4 +66,6 @@ class UIFirstLevelHint : public carvex::Component {
   bool launched_ = false;
   bool wasFrozen_ = true;
   int landings_ = 0;
+  float tipLeft_ = 0.0f;  ///< seconds until a tip bubble showing over the hint is gone
+  bool bubbleShown_ = false;
 };
