@@ -43,8 +43,8 @@ std::string Trim(std::string_view text) {
 }
 
 // The option part of "  --flag ARG   text" set in bold (the flag) and italics (its arguments).
-std::string OptionHeading(std::string_view spec) {
-  std::istringstream words{std::string(spec)};
+std::string OptionHeading(std::string_view usage) {
+  std::istringstream words{std::string(usage)};
   std::string out, word;
   while (words >> word) {
     if (!out.empty()) out += " ";
@@ -93,8 +93,8 @@ std::string ManPage(const std::string& help, const std::string& summary, const s
         const size_t next = line.find(' ', end + 1);
         end = next;
       }
-      const std::string spec = line.substr(2, end == std::string::npos ? std::string::npos : end - 2);
-      out << ".TP\n" << OptionHeading(spec) << "\n";
+      const std::string usage = line.substr(2, end == std::string::npos ? std::string::npos : end - 2);
+      out << ".TP\n" << OptionHeading(usage) << "\n";
       if (end != std::string::npos) out << Roff(Trim(std::string_view(line).substr(end))) << "\n";
     } else if (indent >= kPreformattedIndent) {
       if (!preformatted) out << ".nf\n";
