@@ -402,29 +402,34 @@ TEST_F(UpdateFixture, ASetInstalledInTheOlderLayoutIsReadAndMoved) {
             (data / "Resources" / "Blobs" / (Hex32(Crc32(bytes)) + "-" + std::to_string(text.size()))).string());
 }
 
+/// A release written by hand, as a hostile server would serve it: a version list (internal version
+/// 5) naming one file `name` that holds `text` (the file itself is not published), and the reply.
+void WriteHandMadeRelease(const fs::path& release, const std::string& name, const std::string& text) {
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  const std::vector<uint8_t> packed = Compress(bytes);
+  VersionList list;
+  list.internalResourceVersion = 5;
+  list.resources.push_back({name, static_cast<uint32_t>(text.size()), Crc32(bytes),
+                            static_cast<uint32_t>(packed.size()), Crc32(packed)});
+  const std::vector<uint8_t> raw = WriteVersionList(list);
+  const std::vector<uint8_t> zipped = Compress(raw);
+  fs::create_directories(release);
+  std::ofstream(release / ("VersionList." + Hex32(Crc32(zipped)) + ".dat"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(zipped.data()), static_cast<std::streamsize>(zipped.size()));
+  VersionReply reply;
+  reply.InternalResourceVersion = 5;
+  reply.UpdatePrefixUri = "http://unused/";
+  reply.VersionListLength = static_cast<int32_t>(raw.size());
+  reply.VersionListHashCode = static_cast<int32_t>(Crc32(raw));
+  reply.VersionListZipLength = static_cast<int32_t>(zipped.size());
+  reply.VersionListZipHashCode = static_cast<int32_t>(Crc32(zipped));
+  std::ofstream(release / "Linux.json") << WriteVersionReply(reply);
+}
+
 TEST_F(UpdateFixture, ListsNamingFilesOutsideTheWritableFolderAreRefused) {
   for (const char* name : {"../../x", "/tmp/carvex-update-escape"}) {
     SCOPED_TRACE(name);
-    // A release written by hand, as a hostile server would serve it.
-    const std::string text = "escaped";
-    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    const std::vector<uint8_t> packed = Compress(bytes);
-    VersionList list;
-    list.internalResourceVersion = 5;
-    list.resources.push_back({name, 7, Crc32(bytes), static_cast<uint32_t>(packed.size()), Crc32(packed)});
-    const std::vector<uint8_t> raw = WriteVersionList(list);
-    const std::vector<uint8_t> zipped = Compress(raw);
-    fs::create_directories(release);
-    std::ofstream(release / ("VersionList." + Hex32(Crc32(zipped)) + ".dat"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(zipped.data()), static_cast<std::streamsize>(zipped.size()));
-    VersionReply reply;
-    reply.InternalResourceVersion = 5;
-    reply.UpdatePrefixUri = "http://unused/";
-    reply.VersionListLength = static_cast<int32_t>(raw.size());
-    reply.VersionListHashCode = static_cast<int32_t>(Crc32(raw));
-    reply.VersionListZipLength = static_cast<int32_t>(zipped.size());
-    reply.VersionListZipHashCode = static_cast<int32_t>(Crc32(zipped));
-    std::ofstream(release / "Linux.json") << WriteVersionReply(reply);
+    WriteHandMadeRelease(release, name, "escaped");
 
     Restart();
     testing::LogCapture capture;
@@ -455,26 +460,7 @@ bool ValidUtf8(const std::string& s) {
 // bytes written as escapes.
 TEST_F(UpdateFixture, ANameThatIsNotUtf8IsQuotedAsUtf8InTheLog) {
   const std::string name = "Assets/Project/Configs/\xfe\xff.txt";
-  const std::string text = "not on the server";
-  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  const std::vector<uint8_t> packed = Compress(bytes);
-  VersionList list;
-  list.internalResourceVersion = 5;
-  list.resources.push_back({name, static_cast<uint32_t>(text.size()), Crc32(bytes),
-                            static_cast<uint32_t>(packed.size()), Crc32(packed)});
-  const std::vector<uint8_t> raw = WriteVersionList(list);
-  const std::vector<uint8_t> zipped = Compress(raw);
-  fs::create_directories(release);
-  std::ofstream(release / ("VersionList." + Hex32(Crc32(zipped)) + ".dat"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(zipped.data()), static_cast<std::streamsize>(zipped.size()));
-  VersionReply reply;
-  reply.InternalResourceVersion = 5;
-  reply.UpdatePrefixUri = "http://unused/";
-  reply.VersionListLength = static_cast<int32_t>(raw.size());
-  reply.VersionListHashCode = static_cast<int32_t>(Crc32(raw));
-  reply.VersionListZipLength = static_cast<int32_t>(zipped.size());
-  reply.VersionListZipHashCode = static_cast<int32_t>(Crc32(zipped));
-  std::ofstream(release / "Linux.json") << WriteVersionReply(reply);
+  WriteHandMadeRelease(release, name, "not on the server");
   Restart(/*retries=*/0);
   testing::LogCapture capture;
   EXPECT_FALSE(Run().result);
