@@ -31,6 +31,7 @@ void UIFirstLevelHint::OnEnabled() {
   phase_ = Phase::none;
   tipLeft_ = 0.0f;
   bubbleShown_ = false;
+  hud_ = GetObject().GetComponentInParent<GameForm>();
   if (carvex::SceneObject* bubble = Bubble.Get()) bubble->SetActive(false);
   if (carvex::SceneObject* hand = Hand.Get()) hand->SetActive(false);
   if (done_ || subscribed_) return;
@@ -92,7 +93,7 @@ void UIFirstLevelHint::OnFrame(float dt) {
 void UIFirstLevelHint::ShowBubble() {
   // A form over the HUD (the settings, the shop) hides the hint too: its ends would peek out
   // beside the form's card.
-  const GameForm* hud = GetObject().GetComponentInParent<GameForm>();
+  const GameForm* hud = hud_.Get();
   const bool shown = phase_ != Phase::none && tipLeft_ <= 0.0f && !(hud && hud->Covered());
   if (shown == bubbleShown_) return;
   bubbleShown_ = shown;

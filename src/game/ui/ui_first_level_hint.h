@@ -20,6 +20,7 @@ class Text;
 template <typename C>
 class Fields;
 }  // namespace carvex
+class GameForm;
 
 class UIFirstLevelHint : public carvex::Component {
  public:
@@ -66,6 +67,7 @@ class UIFirstLevelHint : public carvex::Component {
   bool launched_ = false;
   bool wasFrozen_ = true;
   int landings_ = 0;
+  carvex::Ref<GameForm> hud_;  ///< the HUD the hint stands in, found once when it is enabled
   float tipLeft_ = 0.0f;  ///< seconds until a tip bubble showing over the hint is gone
   bool bubbleShown_ = false;
 };
